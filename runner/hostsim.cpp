@@ -1,0 +1,284 @@
+// hostsim: loads a plugin into the stand-in host and runs calls against it.
+#include <stdio.h>
+#include <string.h>
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#if defined(_WIN32)
+#include <ole2.h>
+#include <shellapi.h>
+#include <windows.h>
+#endif
+
+#include "runner/call_parser.h"
+#include "runner/code_page.h"
+#include "standin/standin_host.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: hostsim [--trace] [--sjis] PLUGIN [CALL... | -]\n"
+    "       hostsim [--trace] [--sjis] --check CASEFILE PLUGIN\n"
+    "  PLUGIN alone lists the interface version and the declarations it registered.\n"
+    "  CALL is a call in the host language's syntax, e.g. 'xsr_StartInStrB(3, \"abcabc\", \"bc\")';\n"
+    "  - reads calls from standard input, one per line.\n"
+    "  --check runs a case file of 'CALL => EXPECTED' lines ('#' comments, '@reload' for fresh state).\n"
+    "  --trace prints every resolver request and host-service call to standard error.\n"
+    "  --sjis converts string literals from UTF-8 to Shift_JIS before each call.\n";
+
+constexpr int kExitFailedCases = 1;
+constexpr int kExitBadInput = 2;
+
+int BadInput(const std::string& message) {
+  fprintf(stderr, "hostsim: %s\n", message.c_str());
+  return kExitBadInput;
+}
+
+std::string Trim(std::string_view text) {
+  size_t begin = text.find_first_not_of(" \t\r\n");
+  if (begin == std::string_view::npos) return std::string();
+  size_t end = text.find_last_not_of(" \t\r\n");
+  return std::string(text.substr(begin, end - begin + 1));
+}
+
+std::string FormatResult(const standin::MethodSignature& signature, uint32_t word) {
+  switch (signature.result) {
+    case standin::ValueType::kNone: return std::string();
+    case standin::ValueType::kInteger: return std::to_string(int32_t(word));
+    case standin::ValueType::kString: {
+      auto string = reinterpret_cast<const HostString*>(uintptr_t(word));
+      if (!string) return "nil";
+      return QuoteBytes(std::string_view(reinterpret_cast<const char*>(string->buffer + 1), string->length));
+    }
+    case standin::ValueType::kObject: break;
+  }
+  HostObject object = reinterpret_cast<HostObject>(uintptr_t(word));
+  if (!object) return "nil";
+  if (const standin::FolderItem* item = standin::AsFolderItem(object)) return "FolderItem(" + QuoteBytes(item->path) + ")";
+  char shown[32];
+  snprintf(shown, sizeof shown, "(0x%08x)", unsigned(word));
+  return signature.resultClass + shown;
+}
+
+// One loaded plugin and the calls run against it.
+struct Session {
+  std::string pluginFile;
+  bool sjis = false;
+  std::unique_ptr<standin::Plugin> plugin;
+
+  bool Load(bool freshCopy, std::string* error) {
+    plugin.reset();
+    plugin = standin::LoadPlugin(pluginFile, freshCopy, error);
+    return plugin != nullptr;
+  }
+
+  // Runs one parsed call; *output is the printed result, empty without one.
+  bool Run(const ParsedCall& call, std::string* output, std::string* error) {
+    const standin::RegisteredMethod* method = plugin->Find(call.method);
+    if (!method) {
+      *error = "unknown method " + call.method;
+      return false;
+    }
+    const std::vector<standin::ValueType>& parameters = method->signature.parameters;
+    if (call.arguments.size() != parameters.size()) {
+      *error = call.method + " takes " + std::to_string(parameters.size()) + " argument(s), got " +
+               std::to_string(call.arguments.size());
+      return false;
+    }
+    std::vector<std::unique_ptr<standin::GuardedString>> strings;
+    std::vector<uint32_t> words;
+    for (size_t i = 0; i < parameters.size(); ++i) {
+      const CallArgument& argument = call.arguments[i];
+      const std::string position = "argument " + std::to_string(i + 1) + " of " + call.method;
+      if (parameters[i] == standin::ValueType::kInteger) {
+        if (argument.kind != CallArgument::kInteger) {
+          *error = position + " must be an Integer";
+          return false;
+        }
+        words.push_back(uint32_t(argument.integer));
+      } else if (argument.kind == CallArgument::kNil) {
+        words.push_back(0);
+      } else if (argument.kind == CallArgument::kString) {
+        std::string bytes = argument.bytes;
+        if (sjis && !Utf8ToShiftJis(argument.bytes, &bytes, error)) {
+          *error = position + ": " + *error;
+          return false;
+        }
+        strings.emplace_back(new standin::GuardedString(bytes));
+        words.push_back(standin::Word(strings.back()->get()));
+      } else {
+        *error = position + " must be a String or nil";
+        return false;
+      }
+    }
+    *output = FormatResult(method->signature, standin::CallMethod(*method, words));
+    return true;
+  }
+
+  bool RunText(const std::string& text, std::string* output, std::string* error) {
+    ParsedCall call;
+    size_t consumed = 0;
+    if (!ParseCall(text, &call, &consumed, error)) return false;
+    if (consumed != text.size()) {
+      *error = "unexpected text after the call: " + text.substr(consumed);
+      return false;
+    }
+    return Run(call, output, error);
+  }
+};
+
+int ListPlugin(const Session& session) {
+  const standin::Plugin& plugin = *session.plugin;
+  if (plugin.declaredVersion) printf("interface version %d\n", int(plugin.version));
+  else printf("interface version: none declared\n");
+  for (const standin::RegisteredMethod& method : plugin.methods) printf("%s\n", method.record->declaration);
+  for (const std::string& problem : plugin.problems) printf("unreadable registration: %s\n", problem.c_str());
+  return 0;
+}
+
+int RunCalls(Session& session, const std::vector<std::string>& calls) {
+  auto runOne = [&session](const std::string& text) {
+    std::string output, error;
+    if (!session.RunText(text, &output, &error)) return BadInput(error);
+    if (!output.empty()) printf("%s\n", output.c_str());
+    fflush(stdout);
+    return 0;
+  };
+  for (const std::string& call : calls) {
+    if (call != "-") {
+      if (int status = runOne(call)) return status;
+      continue;
+    }
+    std::string line;
+    while (std::getline(std::cin, line)) {
+      line = Trim(line);
+      if (line.empty()) continue;
+      if (int status = runOne(line)) return status;
+    }
+  }
+  return 0;
+}
+
+// The expectation after a call on a case-file line: "=> VALUE", a comment, or
+// nothing. '#' inside a quoted value does not start a comment.
+bool ReadExpectation(std::string_view rest, bool* expects, std::string* expected) {
+  *expects = false;
+  rest = rest.substr(std::min(rest.size(), rest.find_first_not_of(" \t")));
+  if (rest.empty() || rest[0] == '#') return true;
+  if (rest.substr(0, 2) != "=>") return false;
+  rest.remove_prefix(2);
+  bool quoted = false;
+  size_t end = 0;
+  for (; end < rest.size(); ++end) {
+    if (quoted && rest[end] == '\\') ++end;
+    else if (rest[end] == '"') quoted = !quoted;
+    else if (!quoted && rest[end] == '#') break;
+  }
+  *expects = true;
+  *expected = Trim(rest.substr(0, std::min(end, rest.size())));
+  return !expected->empty();
+}
+
+int CheckCaseFile(Session& session, const std::string& caseFile) {
+  std::ifstream in(caseFile, std::ios::binary);
+  if (!in) return BadInput("cannot read case file " + caseFile);
+  int passed = 0, failed = 0, lineNumber = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    ++lineNumber;
+    const std::string where = caseFile + ":" + std::to_string(lineNumber);
+    line = Trim(line);
+    if (line.empty() || line[0] == '#') continue;
+    std::string error;
+    if (line == "@reload") {
+      if (!session.Load(true, &error)) return BadInput(where + ": cannot reload the plugin: " + error);
+      continue;
+    }
+    ParsedCall call;
+    size_t consumed = 0;
+    bool expects = false;
+    std::string expected, got;
+    if (!ParseCall(line, &call, &consumed, &error)) return BadInput(where + ": " + error);
+    if (!ReadExpectation(std::string_view(line).substr(consumed), &expects, &expected))
+      return BadInput(where + ": expected \"=> VALUE\" or a comment after the call");
+    if (!session.Run(call, &got, &error)) return BadInput(where + ": " + error);
+    if (!expects) continue;
+    if (got == expected) {
+      ++passed;
+      continue;
+    }
+    ++failed;
+    printf("%s: FAILED %s\n    expected %s, got %s\n", where.c_str(), Trim(line.substr(0, consumed)).c_str(),
+           expected.c_str(), got.empty() ? "no result" : got.c_str());
+  }
+  printf("%d passed, %d failed\n", passed, failed);
+  return failed ? kExitFailedCases : 0;
+}
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+#if defined(_WIN32)
+  // The ANSI argv would lose characters outside the code page; take the
+  // wide command line and carry UTF-8 inside.
+  (void)argc;
+  (void)argv;
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  for (int i = 1; wide && i < count; ++i) {
+    int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string utf8(size_t(length > 0 ? length : 1), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, &utf8[0], length, nullptr, nullptr);
+    utf8.resize(strlen(utf8.c_str()));
+    arguments.push_back(utf8);
+  }
+  LocalFree(wide);
+  return arguments;
+#else
+  return std::vector<std::string>(argv + 1, argv + argc);
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments = Arguments(argc, argv);
+  Session session;
+  bool trace = false;
+  std::string caseFile;
+  size_t next = 0;
+  for (; next < arguments.size() && arguments[next].size() > 2 && arguments[next].compare(0, 2, "--") == 0; ++next) {
+    const std::string& option = arguments[next];
+    if (option == "--trace") trace = true;
+    else if (option == "--sjis") session.sjis = true;
+    else if (option == "--check" && next + 1 < arguments.size()) caseFile = arguments[++next];
+    else if (option == "--help") {
+      fputs(kUsage, stdout);
+      return 0;
+    } else {
+      fputs(kUsage, stderr);
+      return BadInput(option == "--check" ? "--check needs a case file" : "unknown option " + option);
+    }
+  }
+  if (next >= arguments.size()) {
+    fputs(kUsage, stderr);
+    return BadInput("no plugin given");
+  }
+  session.pluginFile = arguments[next++];
+  std::vector<std::string> calls(arguments.begin() + long(next), arguments.end());
+  if (!caseFile.empty() && !calls.empty()) return BadInput("--check takes no calls on the command line");
+
+  if (trace) standin::TraceHostTo(stderr);
+#if defined(_WIN32)
+  // A host application's thread is ready for the shell before any plugin runs.
+  OleInitialize(nullptr);
+#endif
+  std::string error;
+  if (!session.Load(false, &error)) return BadInput("cannot load plugin: " + error);
+  if (!caseFile.empty()) return CheckCaseFile(session, caseFile);
+  if (calls.empty()) return ListPlugin(session);
+  return RunCalls(session, calls);
+}
