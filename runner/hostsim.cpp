@@ -259,13 +259,11 @@ int main(int argc, char** argv) {
       fputs(kUsage, stdout);
       return 0;
     } else {
-      fputs(kUsage, stderr);
-      return BadInput(option == "--check" ? "--check needs a case file" : "unknown option " + option);
+      return BadInput(option == "--check" ? "--check needs a case file" : "unknown option " + option + " (see --help)");
     }
   }
   if (next >= arguments.size()) {
-    fputs(kUsage, stderr);
-    return BadInput("no plugin given");
+    return BadInput("no plugin given (see --help)");
   }
   session.pluginFile = arguments[next++];
   std::vector<std::string> calls(arguments.begin() + long(next), arguments.end());

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# hostsim_cli_test.sh "HOSTSIM [prefix words]" TEXTSEARCH_PLUGIN
+# The runner's command line: listing, calls, standard input, case files, and a
+# one-line message with status 2 for every kind of bad input.
+set -uo pipefail
+read -r -a hostsim <<<"$1"
+plugin=$2
+failures=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+expect() {  # expect NAME STATUS EXPECTED_STDOUT -- ARGS...
+  local name=$1 status=$2 expected=$3; shift 4
+  local out err got
+  out=$("${hostsim[@]}" "$@" 2>"$work/err" </dev/null); got=$?
+  err=$(cat "$work/err")
+  if [ "$got" != "$status" ] || [ "$out" != "$expected" ]; then
+    echo "FAILED $name: status $got (expected $status)"; echo "  stdout: $out"; echo "  expected: $expected"; echo "  stderr: $err"
+    failures=$((failures + 1))
+  elif [ "$status" = 2 ] && { [ -z "$err" ] || [ "$(wc -l <<<"$err")" != 1 ]; }; then
+    echo "FAILED $name: expected a one-line message on stderr, got: $err"; failures=$((failures + 1))
+  fi
+}
+
+expect listing 0 "interface version 5
+xsr_InStrB(Source as String, find as String) as Integer
+xsr_StartInStrB(Start as Integer, Source as string, find as String) as Integer" -- "$plugin"
+expect calls 0 "5
+2
+0" -- "$plugin" 'xsr_StartInStrB(3, "abcabc", "bc")' 'xsr_InStrB("aaab", "aab")' 'xsr_InStrB(nil, "a")'
+expect unknown-method 2 "" -- "$plugin" 'xsr_Nothing("a")'
+expect too-few-arguments 2 "" -- "$plugin" 'xsr_InStrB("a")'
+expect wrong-type 2 "" -- "$plugin" 'xsr_StartInStrB("1", "a", "a")'
+expect nil-integer 2 "" -- "$plugin" 'xsr_StartInStrB(nil, "a", "a")'
+expect bad-literal 2 "" -- "$plugin" 'xsr_InStrB("a\q", "a")'
+expect trailing-text 2 "" -- "$plugin" 'xsr_InStrB("a", "a") extra'
+expect no-plugin-file 2 "" -- "$work/missing.so"
+printf 'not a library' >"$work/not-a-plugin.so"
+expect not-a-plugin 2 "" -- "$work/not-a-plugin.so"
+expect unknown-option 2 "" -- --frobnicate "$plugin"
+expect no-arguments 2 "" --
+
+# Calls from standard input share one plugin.
+out=$(printf 'xsr_InStrB("abc", "c")\n\nxsr_StartInStrB(2, "abab", "ab")\n' | "${hostsim[@]}" "$plugin" - 2>&1)
+[ "$out" = "3
+3" ] || { echo "FAILED stdin: $out"; failures=$((failures + 1)); }
+
+# A case file reports each failing line and a summary, status 1.
+printf 'xsr_InStrB("abc", "c") => 3\nxsr_InStrB("abc", "c") => 2  # wrong on purpose\n' >"$work/mixed.cases"
+expect check-failing 1 "$work/mixed.cases:2: FAILED xsr_InStrB(\"abc\", \"c\")
+    expected 2, got 3
+1 passed, 1 failed" -- --check "$work/mixed.cases" "$plugin"
+printf 'xsr_InStrB("abc", "c") =< 3\n' >"$work/bad.cases"
+expect check-malformed 2 "" -- --check "$work/bad.cases" "$plugin"
+
+# --trace shows the host's side on stderr.
+trace=$("${hostsim[@]}" --trace "$plugin" 2>&1 >/dev/null)
+grep -q 'request "RegisterPluginVersion" -> given' <<<"$trace" && grep -q 'call RegisterPluginVersion(5)' <<<"$trace" ||
+  { echo "FAILED trace: $trace"; failures=$((failures + 1)); }
+
+echo "hostsim command line: $failures failure(s)"
+[ "$failures" = 0 ]
