@@ -13,6 +13,9 @@ using standin::Request;
 using standin::Service;
 
 const char* const kTextsearchDeclarations[] = {
+    "xsr_InStrCheckType( Type as Integer )",
+    "xsr_InStr(Source as String, find as String) as Integer",
+    "xsr_StartInStr(Start as Integer, Source as string, find as String) as Integer",
     "xsr_InStrB(Source as String, find as String) as Integer",
     "xsr_StartInStrB(Start as Integer, Source as string, find as String) as Integer",
 };

@@ -23,6 +23,9 @@ expect() {  # expect NAME STATUS EXPECTED_STDOUT -- ARGS...
 }
 
 expect listing 0 "interface version 5
+xsr_InStrCheckType( Type as Integer )
+xsr_InStr(Source as String, find as String) as Integer
+xsr_StartInStr(Start as Integer, Source as string, find as String) as Integer
 xsr_InStrB(Source as String, find as String) as Integer
 xsr_StartInStrB(Start as Integer, Source as string, find as String) as Integer" -- "$plugin"
 expect calls 0 "5
