@@ -56,6 +56,12 @@ expect check-failing 1 "$work/mixed.cases:2: FAILED xsr_InStrB(\"abc\", \"c\")
 printf 'xsr_InStrB("abc", "c") =< 3\n' >"$work/bad.cases"
 expect check-malformed 2 "" -- --check "$work/bad.cases" "$plugin"
 
+# --sjis converts string literals from UTF-8 to code page 932.
+expect sjis 0 "10" -- --sjis "$plugin" 'xsr_InStr("ｶﾀｶﾅとひらがなABC", "abc")'
+expect sjis-kanji 0 "3" -- --sjis "$plugin" 'xsr_InStr("日本語の文字", "語")'
+expect sjis-invalid-utf8 2 "" -- --sjis "$plugin" 'xsr_InStr("\xff", "a")'
+expect sjis-no-cp932-form 2 "" -- --sjis "$plugin" 'xsr_InStr("😀", "a")'
+
 # --trace shows the host's side on stderr.
 trace=$("${hostsim[@]}" --trace "$plugin" 2>&1 >/dev/null)
 grep -q 'request "RegisterPluginVersion" -> given' <<<"$trace" && grep -q 'call RegisterPluginVersion(5)' <<<"$trace" ||

@@ -4,7 +4,7 @@
 # the prefix once so that later runs start fast.
 set -euo pipefail
 export WINEPREFIX="$1"; shift
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8  # English messages; UTF-8 arguments reach the program intact
 mkdir -p "$WINEPREFIX"
 # One wineserver that outlives each program makes the next start fast; it
 # leaves by itself a minute after the last one. Started here, with no
