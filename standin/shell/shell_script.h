@@ -1,0 +1,68 @@
+// Control of the stand-in shell for tests: a script that says what the
+// platform answers and what the dialog's user does, and the record of every
+// call the shell received.
+//
+// Record lines read like the calls, e.g.
+//   GetCurrentDirectoryA(260) -> 7 "C:\Work"
+//   SendMessageA(dialog, BFFM_SETSELECTIONA, 1, "C:\Work")
+//   callback(BFFM_SELCHANGED, list 2, 0)
+//   IMalloc::Free(list 3)
+// Item lists are numbered in the order the shell made them, from 1 after each
+// UseScript or ResetShell. A line that names a fault ("callback returned 5",
+// "IMalloc::Free(list 2, owned by the dialog)") is never part of a correct run.
+#pragma once
+
+#include <stdio.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "standin/shell/shell_api.h"
+
+namespace standin::shell {
+
+// One step of the dialog's user.
+struct DialogAction {
+  enum Kind { kHighlight, kConfirm, kCancel } kind;
+  bool hasPath;      // highlight: a file-system folder, or an item outside the file system
+  std::string item;  // highlight: the folder's path, or the item's name
+};
+STANDIN_SHELL_API DialogAction Highlight(std::string path);
+STANDIN_SHELL_API DialogAction HighlightWithoutPath(std::string name);
+// OK on the highlighted item; the dialog returns a list of it whether or not
+// it has a path.
+STANDIN_SHELL_API DialogAction Confirm();
+STANDIN_SHELL_API DialogAction Cancel();
+
+struct Script {
+  bool allocatorFails = false;
+  HWND foregroundWindow = nullptr;
+  // What GetCurrentDirectoryA reads; none: the directory cannot be read.
+  std::optional<std::string> currentDirectory = std::string("C:\\Work");
+  // Performed in order once the dialog has opened; running out cancels.
+  std::vector<DialogAction> actions;
+};
+
+// From now on the shell answers from this script. Clears the record.
+STANDIN_SHELL_API void UseScript(Script script);
+// Back to the interactive face. Clears the record and the counts.
+STANDIN_SHELL_API void ResetShell();
+
+STANDIN_SHELL_API const std::vector<std::string>& ShellRecord();
+// Every record line is also printed here, after "shell: " (null: silent).
+STANDIN_SHELL_API void TraceShellTo(FILE* stream);
+
+// IMalloc::Free and IUnknown::Release calls, whatever they were given.
+STANDIN_SHELL_API int FreeCount();
+STANDIN_SHELL_API int ReleaseCount();
+// Lists handed to callers by the dialog and not freed yet.
+STANDIN_SHELL_API int ListsNotFreed();
+// The handle of the dialog window, as its callback is given it.
+STANDIN_SHELL_API HWND DialogWindow();
+// A copy of the description that SHBrowseForFolderA was last given.
+STANDIN_SHELL_API BROWSEINFOA LastBrowseInfo();
+// What the dialog's status line showed when it closed.
+STANDIN_SHELL_API std::string LastStatusText();
+
+}  // namespace standin::shell
