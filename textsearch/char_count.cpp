@@ -1,0 +1,68 @@
+#include "textsearch/char_count.h"
+
+#include <emmintrin.h>
+#include <stddef.h>
+
+#include "textsearch/sjis.h"
+
+namespace {
+
+constexpr uint32_t kBlock = 32;
+
+// Bytes in lo..hi, unsigned.
+inline __m128i InRange(__m128i bytes, uint8_t lo, uint8_t hi) {
+  const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8(char(lo)));
+  return _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(char(hi - lo))), shifted);
+}
+
+// Lead and trail masks of the 32 bytes at p.
+inline void ClassifyBlock(const uint8_t* p, uint32_t& lead, uint32_t& trail) {
+  uint32_t masks[2][2];
+  for (int half = 0; half < 2; ++half) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * half));
+    // 0x81-0x9F and 0xE0-0xFC are one range once bit 5 is flipped: 0xA1-0xDC.
+    const __m128i isLead = InRange(_mm_xor_si128(bytes, _mm_set1_epi8(0x20)), 0xA1, 0xDC);
+    const __m128i isTrail =
+        _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)), InRange(bytes, 0x40, 0xFC));
+    masks[half][0] = uint32_t(_mm_movemask_epi8(isLead));
+    masks[half][1] = uint32_t(_mm_movemask_epi8(isTrail));
+  }
+  lead = masks[0][0] | masks[1][0] << 16;
+  trail = masks[0][1] | masks[1][1] << 16;
+}
+
+// Without a popcount instruction to rely on.
+inline uint32_t CountBits(uint32_t x) {
+  x = x - ((x >> 1) & 0x55555555u);
+  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+  return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+
+}  // namespace
+
+const uint8_t* AdvanceCountingChars(const uint8_t* walker, const uint8_t* target, const uint8_t* end,
+                                    uint32_t* count) {
+  uint32_t chars = 0, carry = 0, lead, trail;
+  const uint8_t* p = walker;
+  // Whole blocks before target: every boundary in them is a character start.
+  for (; target - p >= ptrdiff_t(kBlock); p += kBlock) {
+    ClassifyBlock(p, lead, trail);
+    chars += kBlock - CountBits(SecondByteMask(lead, trail, carry));
+  }
+  if (end - p >= ptrdiff_t(kBlock)) {
+    // target lies in this block, which the text holds whole.
+    ClassifyBlock(p, lead, trail);
+    const uint32_t second = SecondByteMask(lead, trail, carry);
+    const uint32_t offset = uint32_t(target - p);
+    *count += chars + offset - CountBits(second & ((1u << offset) - 1));
+    return (second >> offset) & 1 ? target + 1 : target;
+  }
+  // Near the end of the text: one character at a time.
+  if (carry && p < end && IsTrailByte(*p)) ++p;  // the second byte of a character counted already
+  while (p < target) {
+    p = StepChar(p, end);
+    ++chars;
+  }
+  *count += chars;
+  return p;
+}
