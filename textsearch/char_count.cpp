@@ -15,20 +15,24 @@ inline __m128i InRange(__m128i bytes, uint8_t lo, uint8_t hi) {
   return _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(char(hi - lo))), shifted);
 }
 
-// Lead and trail masks of the 32 bytes at p.
-inline void ClassifyBlock(const uint8_t* p, uint32_t& lead, uint32_t& trail) {
-  uint32_t masks[2][2];
-  for (int half = 0; half < 2; ++half) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * half));
-    // 0x81-0x9F and 0xE0-0xFC are one range once bit 5 is flipped: 0xA1-0xDC.
-    const __m128i isLead = InRange(_mm_xor_si128(bytes, _mm_set1_epi8(0x20)), 0xA1, 0xDC);
-    const __m128i isTrail =
-        _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)), InRange(bytes, 0x40, 0xFC));
-    masks[half][0] = uint32_t(_mm_movemask_epi8(isLead));
-    masks[half][1] = uint32_t(_mm_movemask_epi8(isTrail));
-  }
-  lead = masks[0][0] | masks[1][0] << 16;
-  trail = masks[0][1] | masks[1][1] << 16;
+inline __m128i LeadBytes(__m128i bytes) {
+  // 0x81-0x9F and 0xE0-0xFC are one range once bit 5 is flipped: 0xA1-0xDC.
+  return InRange(_mm_xor_si128(bytes, _mm_set1_epi8(0x20)), 0xA1, 0xDC);
+}
+inline __m128i TrailBytes(__m128i bytes) {
+  return _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)), InRange(bytes, 0x40, 0xFC));
+}
+inline uint32_t Mask32(__m128i low, __m128i high) {
+  return uint32_t(_mm_movemask_epi8(low)) | uint32_t(_mm_movemask_epi8(high)) << 16;
+}
+
+// Second-byte mask of the 32 bytes at p (see SecondByteMask).
+inline uint32_t SecondBytesOfBlock(const uint8_t* p, uint32_t& carry) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  const uint32_t lead = Mask32(LeadBytes(low), LeadBytes(high));
+  if ((lead | carry) == 0) return 0;  // no character can begin a pair here: most of any ASCII text
+  return SecondByteMask(lead, Mask32(TrailBytes(low), TrailBytes(high)), carry);
 }
 
 // Without a popcount instruction to rely on.
@@ -42,17 +46,15 @@ inline uint32_t CountBits(uint32_t x) {
 
 const uint8_t* AdvanceCountingChars(const uint8_t* walker, const uint8_t* target, const uint8_t* end,
                                     uint32_t* count) {
-  uint32_t chars = 0, carry = 0, lead, trail;
+  uint32_t chars = 0, carry = 0;
   const uint8_t* p = walker;
   // Whole blocks before target: every boundary in them is a character start.
   for (; target - p >= ptrdiff_t(kBlock); p += kBlock) {
-    ClassifyBlock(p, lead, trail);
-    chars += kBlock - CountBits(SecondByteMask(lead, trail, carry));
+    chars += kBlock - CountBits(SecondBytesOfBlock(p, carry));
   }
   if (end - p >= ptrdiff_t(kBlock)) {
     // target lies in this block, which the text holds whole.
-    ClassifyBlock(p, lead, trail);
-    const uint32_t second = SecondByteMask(lead, trail, carry);
+    const uint32_t second = SecondBytesOfBlock(p, carry);
     const uint32_t offset = uint32_t(target - p);
     *count += chars + offset - CountBits(second & ((1u << offset) - 1));
     return (second >> offset) & 1 ? target + 1 : target;
