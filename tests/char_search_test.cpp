@@ -295,7 +295,9 @@ TEST_F(CharSearchTest, AgreesWithAPlainModelOverRandomTextsStartsAndMatchModes) 
       model.matchMode = int16_t(type & 0xFFFF);
       continue;
     }
-    std::optional<std::string> source = RandomBiasedBytes(random, random() % 24);
+    // Mostly short texts, where every path is easy to reach; some long enough
+    // for the block-wise character walk.
+    std::optional<std::string> source = RandomBiasedBytes(random, random() % 4 ? random() % 24 : random() % 300);
     std::optional<std::string> find = RandomBiasedBytes(random, 1 + random() % 4);
     if (random() % 3 == 0 && source->size() > 2) {  // plant a copy of part of the text
       size_t at = random() % source->size();
@@ -303,7 +305,7 @@ TEST_F(CharSearchTest, AgreesWithAPlainModelOverRandomTextsStartsAndMatchModes) 
     }
     if (random() % 40 == 0) source.reset();
     if (random() % 40 == 0) find.reset();
-    const int32_t start = int32_t(random() % 12) - 1;
+    const int32_t start = int32_t(random() % (source && source->size() > 24 ? 40 : 12)) - 1;
     const int16_t modeBefore = model.matchMode;
     const int32_t expected = model.StartInStr(start, source, find);
     StringArgument sourceArgument = source ? StringArgument(*source) : StringArgument();

@@ -3,6 +3,7 @@
 
 #include <string.h>
 
+#include "textsearch/char_count.h"
 #include "textsearch/search_methods.h"
 #include "textsearch/sjis.h"
 #include "textsearch/skip_table.h"
@@ -48,20 +49,22 @@ namespace {
 typedef const uint8_t* (*Scanner)(const uint8_t*, const uint8_t*, uint32_t, uint32_t);
 
 // Scans from searchStart and gives the first hit on a character boundary that
-// accept() takes, or end. The walker only moves forward, so every byte is
-// walked at most once however many hits are rejected.
+// accept() takes, or end; *chars is then the number of characters in
+// [searchStart, hit). The walker only moves forward, so every byte is walked
+// at most once however many hits are rejected, and the count comes with it.
 template <typename Accept>
 const uint8_t* ScanOnBoundaries(Scanner scan, const uint8_t* searchStart, const uint8_t* end, const uint8_t* pattern,
-                                uint32_t m, Accept accept) {
+                                uint32_t m, uint32_t* chars, Accept accept) {
   const uint8_t* walker = searchStart;
   const uint8_t* scanStart = searchStart;
   for (;;) {
     const uint8_t* hit = scan(scanStart, pattern, uint32_t(end - scanStart), m);
     if (hit == end) return end;
-    walker = AdvanceToBoundary(walker, hit, end);
+    walker = AdvanceCountingChars(walker, hit, end, chars);
     if (walker == hit) {
       if (accept(hit)) return hit;
       walker = StepChar(hit, end);
+      ++*chars;
     }
     // Mid-character hit: the walker is already on the byte after it.
     scanStart = walker;
@@ -72,7 +75,8 @@ bool AnyHit(const uint8_t*) { return true; }
 
 // A folded hit stands only when both upper-cased copies agree: letters that
 // are one-byte characters compare without case, two-byte characters exactly.
-const uint8_t* ScanFoldedVerified(const uint8_t* searchStart, const uint8_t* end, const HostString* find) {
+const uint8_t* ScanFoldedVerified(const uint8_t* searchStart, const uint8_t* end, const HostString* find,
+                                  uint32_t* chars) {
   const uint8_t* pattern = HostStringData(find);
   const uint32_t m = HostStringLength(find);
   uint8_t* foldedPattern = static_cast<uint8_t*>(AllocateWorkBuffer(m + 1));
@@ -82,7 +86,7 @@ const uint8_t* ScanFoldedVerified(const uint8_t* searchStart, const uint8_t* end
     BuildFoldedSkipTable(find);
     memcpy(foldedPattern, pattern, m);
     FoldUpperSjis(foldedPattern, m);
-    hit = ScanOnBoundaries(ScanFolded, searchStart, end, pattern, m, [&](const uint8_t* at) {
+    hit = ScanOnBoundaries(ScanFolded, searchStart, end, pattern, m, chars, [&](const uint8_t* at) {
       if (uint32_t(end - at) < m) return false;
       memcpy(candidate, at, m);
       FoldUpperSjis(candidate, m);
@@ -94,24 +98,30 @@ const uint8_t* ScanFoldedVerified(const uint8_t* searchStart, const uint8_t* end
   return hit;
 }
 
-// The leftmost accepted hit at or after searchStart, or end.
-const uint8_t* Search(SearchMode mode, const uint8_t* searchStart, const uint8_t* end, const HostString* find) {
+// The leftmost accepted hit at or after searchStart, or end; *chars counts
+// the characters in [searchStart, hit).
+const uint8_t* Search(SearchMode mode, const uint8_t* searchStart, const uint8_t* end, const HostString* find,
+                      uint32_t* chars) {
   const uint8_t* pattern = HostStringData(find);
   const uint32_t m = HostStringLength(find);
   switch (mode) {
-    case SearchMode::ExactUnaligned:
+    case SearchMode::ExactUnaligned: {
       BuildExactSkipTable(find);
-      return ScanExact(searchStart, pattern, uint32_t(end - searchStart), m);
+      const uint8_t* hit = ScanExact(searchStart, pattern, uint32_t(end - searchStart), m);
+      // Taken wherever it lies; a hit on a second byte counts its character.
+      if (hit != end) AdvanceCountingChars(searchStart, hit, end, chars);
+      return hit;
+    }
     case SearchMode::ExactAligned:
       BuildExactSkipTable(find);
-      return ScanOnBoundaries(ScanExact, searchStart, end, pattern, m, AnyHit);
+      return ScanOnBoundaries(ScanExact, searchStart, end, pattern, m, chars, AnyHit);
     case SearchMode::FoldedOtherFirst:
     case SearchMode::FoldedLettersOnly:
     case SearchMode::FoldedMixed:
       BuildFoldedSkipTable(find);
-      return ScanOnBoundaries(ScanFolded, searchStart, end, pattern, m, AnyHit);
+      return ScanOnBoundaries(ScanFolded, searchStart, end, pattern, m, chars, AnyHit);
     case SearchMode::FoldedVerified:
-      return ScanFoldedVerified(searchStart, end, find);
+      return ScanFoldedVerified(searchStart, end, find, chars);
   }
   return end;
 }
@@ -122,12 +132,13 @@ int32_t SearchLockedStrings(int32_t start, const HostString* source, const HostS
   const uint8_t* end = text + HostStringLength(source);
   const uint8_t* searchStart = FindNthChar(text, end, uint32_t(start));
   if (!searchStart) return 0;  // fewer than Start characters
+  uint32_t chars = 0;
   const uint8_t* hit = Search(ChooseSearchMode(g_matchMode, HostStringData(find), HostStringLength(find)),
-                              searchStart, end, find);
+                              searchStart, end, find, &chars);
   if (hit == end) return 0;
-  // searchStart is character number Start, so the count from Source's first
-  // byte needs no second walk over the characters before it.
-  return start + int32_t(CountChars(searchStart, hit, end));
+  // searchStart is character number Start, so the characters before it need
+  // no second walk: the result is Start plus those from there to the hit.
+  return start + int32_t(chars);
 }
 
 void ApplyOneShotRule() {

@@ -1,0 +1,70 @@
+#include "textsearch/char_count.h"
+
+#include <emmintrin.h>
+#include <stddef.h>
+
+#include "textsearch/sjis.h"
+
+namespace {
+
+constexpr uint32_t kBlock = 32;
+
+// Bytes in lo..hi, unsigned.
+inline __m128i InRange(__m128i bytes, uint8_t lo, uint8_t hi) {
+  const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8(char(lo)));
+  return _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(char(hi - lo))), shifted);
+}
+
+inline __m128i LeadBytes(__m128i bytes) {
+  // 0x81-0x9F and 0xE0-0xFC are one range once bit 5 is flipped: 0xA1-0xDC.
+  return InRange(_mm_xor_si128(bytes, _mm_set1_epi8(0x20)), 0xA1, 0xDC);
+}
+inline __m128i TrailBytes(__m128i bytes) {
+  return _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)), InRange(bytes, 0x40, 0xFC));
+}
+inline uint32_t Mask32(__m128i low, __m128i high) {
+  return uint32_t(_mm_movemask_epi8(low)) | uint32_t(_mm_movemask_epi8(high)) << 16;
+}
+
+// Second-byte mask of the 32 bytes at p (see SecondByteMask).
+inline uint32_t SecondBytesOfBlock(const uint8_t* p, uint32_t& carry) {
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+  const uint32_t lead = Mask32(LeadBytes(low), LeadBytes(high));
+  if ((lead | carry) == 0) return 0;  // no character can begin a pair here: most of any ASCII text
+  return SecondByteMask(lead, Mask32(TrailBytes(low), TrailBytes(high)), carry);
+}
+
+// Without a popcount instruction to rely on.
+inline uint32_t CountBits(uint32_t x) {
+  x = x - ((x >> 1) & 0x55555555u);
+  x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+  return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+}
+
+}  // namespace
+
+const uint8_t* AdvanceCountingChars(const uint8_t* walker, const uint8_t* target, const uint8_t* end,
+                                    uint32_t* count) {
+  uint32_t chars = 0, carry = 0;
+  const uint8_t* p = walker;
+  // Whole blocks before target: every boundary in them is a character start.
+  for (; target - p >= ptrdiff_t(kBlock); p += kBlock) {
+    chars += kBlock - CountBits(SecondBytesOfBlock(p, carry));
+  }
+  if (end - p >= ptrdiff_t(kBlock)) {
+    // target lies in this block, which the text holds whole.
+    const uint32_t second = SecondBytesOfBlock(p, carry);
+    const uint32_t offset = uint32_t(target - p);
+    *count += chars + offset - CountBits(second & ((1u << offset) - 1));
+    return (second >> offset) & 1 ? target + 1 : target;
+  }
+  // Near the end of the text: one character at a time.
+  if (carry && p < end && IsTrailByte(*p)) ++p;  // the second byte of a character counted already
+  while (p < target) {
+    p = StepChar(p, end);
+    ++chars;
+  }
+  *count += chars;
+  return p;
+}
