@@ -65,6 +65,11 @@ void HOST_CALL HostPluginRegisterMethod(const MethodDefinition* method) {
     plugin->problems.push_back("a method record without a function or a declaration");
     return;
   }
+  if (method->reserved != 0) {
+    plugin->problems.push_back("declaration \"" + std::string(method->declaration) + "\": second word " +
+                               Hex(method->reserved) + ", not zero");
+    return;
+  }
   RegisteredMethod registered{method, {}};
   std::string error;
   if (!ParseDeclaration(method->declaration, &registered.signature, &error)) {
