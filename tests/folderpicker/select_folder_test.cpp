@@ -1,0 +1,353 @@
+// SelectFolder and its dialog callback over the scripted stand-in shell, as
+// the host loads and calls the plugin.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "standin/shell/shell_script.h"
+#include "tests/plugin_under_test.h"
+
+namespace {
+namespace shell = standin::shell;
+using shell::Cancel;
+using shell::Confirm;
+using shell::Highlight;
+using shell::HighlightWithoutPath;
+using standin::HostEvent;
+using standin::Service;
+
+HWND const kForeground = reinterpret_cast<HWND>(0x1234);
+
+std::string Show(const std::vector<std::string>& lines) {
+  std::string shown;
+  for (const std::string& line : lines) shown += "  " + line + "\n";
+  return shown;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+
+// The shell's record lines that start with prefix.
+std::vector<std::string> ShellLines(const std::string& prefix) {
+  std::vector<std::string> lines;
+  for (const std::string& line : shell::ShellRecord())
+    if (StartsWith(line, prefix)) lines.push_back(line);
+  return lines;
+}
+
+int HostCalls(const std::string& service) {
+  const std::vector<HostEvent>& record = standin::HostRecord();
+  return int(std::count_if(record.begin(), record.end(), [&](const HostEvent& event) {
+    return event.kind == HostEvent::kCall && event.name == service;
+  }));
+}
+
+std::vector<bool> HostRequestAnswers(const std::string& service) {
+  std::vector<bool> answers;
+  for (const HostEvent& event : standin::HostRecord())
+    if (event.kind == HostEvent::kRequest && event.name == service) answers.push_back(event.answered);
+  return answers;
+}
+
+// What every run must leave behind, whatever it ended with: the allocator
+// given back once if it was had, the dialog's answer freed once and nothing
+// else freed, and no callback answer but 0.
+void ExpectResourcesSettled() {
+  const std::vector<std::string>& record = shell::ShellRecord();
+  const bool hadAllocator = std::find(record.begin(), record.end(), "SHGetMalloc -> 0") != record.end();
+  EXPECT_EQ(shell::ReleaseCount(), hadAllocator ? 1 : 0) << Show(record);
+  std::vector<std::string> answers = ShellLines("SHBrowseForFolderA -> list ");
+  if (answers.empty()) {
+    EXPECT_EQ(shell::FreeCount(), 0) << Show(record);
+  } else {
+    const std::string list = answers.front().substr(std::string("SHBrowseForFolderA -> ").size());
+    EXPECT_EQ(ShellLines("IMalloc::Free("), std::vector<std::string>{"IMalloc::Free(" + list + ")"}) << Show(record);
+  }
+  EXPECT_EQ(shell::ListsNotFreed(), 0);
+  for (const char* fault : {"callback returned", "owned by the dialog", "already", "no longer valid", "not a list"})
+    for (const std::string& line : record) EXPECT_EQ(line.find(fault), std::string::npos) << line;
+}
+
+std::vector<std::string> ReadLines(FILE* stream) {
+  std::vector<std::string> lines;
+  rewind(stream);
+  char line[1024];
+  while (fgets(line, sizeof line, stream)) {
+    std::string text = line;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+class SelectFolderTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    shell::TraceShellTo(nullptr);
+    standin::TraceHostTo(nullptr);
+    shell::ResetShell();
+  }
+
+  HostObject Run(shell::Script script) {
+    shell::UseScript(std::move(script));
+    standin::ClearHostRecord();
+    return reinterpret_cast<HostObject>(uintptr_t(plugin_->Call("SelectFolder", {})));
+  }
+
+  // A fresh copy with empty service slots, on a host with every service.
+  void Reload() { plugin_.reset(new PluginUnderTest(FOLDERPICKER_PLUGIN)); }
+
+  // The path of the FolderItem the host made and the method returned, or
+  // "nil"; anything else the method returned is not the host's.
+  static std::string Shown(HostObject result) {
+    if (!result) return "nil";
+    const standin::FolderItem* item = standin::AsFolderItem(result);
+    return item ? item->path : "not a host object";
+  }
+
+  std::unique_ptr<PluginUnderTest> plugin_{new PluginUnderTest(FOLDERPICKER_PLUGIN)};
+};
+
+TEST_F(SelectFolderTest, ConfirmedFolderRunsThePlatformCallsInOrderAndAsksTheHostLast) {
+  FILE* timeline = tmpfile();
+  ASSERT_NE(timeline, nullptr);
+  shell::TraceShellTo(timeline);
+  standin::TraceHostTo(timeline);
+  shell::Script script;
+  script.foregroundWindow = kForeground;
+  script.actions = {Highlight("C:\\Work\\Sub"), Confirm()};
+  HostObject result = Run(script);
+  const std::vector<std::string> lines = ReadLines(timeline);
+  fclose(timeline);
+
+  const std::vector<std::string> expected = {
+      "shell: SHGetMalloc -> 0",
+      "shell: GetForegroundWindow -> 0x00001234",
+      "shell: SHBrowseForFolderA(owner 0x00001234, root null, display name null, title null, flags 0x00000005, "
+      "callback set, lParam 0, iImage 0)",
+      "shell: callback(BFFM_INITIALIZED, 0, 0)",
+      "shell: GetCurrentDirectoryA(260) -> 7 \"C:\\Work\"",
+      "shell: SendMessageA(dialog, BFFM_SETSELECTIONA, 1, \"C:\\Work\")",
+      "shell: callback(BFFM_SELCHANGED, list 2, 0)",
+      "shell: SHGetPathFromIDListA(list 2) -> 1 \"C:\\Work\"",
+      "shell: SendMessageA(dialog, BFFM_SETSTATUSTEXTA, 0, \"C:\\Work\")",
+      "shell: callback(BFFM_SELCHANGED, list 3, 0)",
+      "shell: SHGetPathFromIDListA(list 3) -> 1 \"C:\\Work\\Sub\"",
+      "shell: SendMessageA(dialog, BFFM_SETSTATUSTEXTA, 0, \"C:\\Work\\Sub\")",
+      "shell: SHBrowseForFolderA -> list 4",
+      "shell: SHGetPathFromIDListA(list 4) -> 1 \"C:\\Work\\Sub\"",
+      "shell: IMalloc::Free(list 4)",
+      "shell: IUnknown::Release -> 0",
+      "host: request \"FolderItemFromPath\" -> given",
+      "host: call FolderItemFromPath(\"C:\\Work\\Sub\")",
+  };
+  EXPECT_EQ(lines, expected) << Show(lines);
+  EXPECT_EQ(Shown(result), "C:\\Work\\Sub");
+  ExpectResourcesSettled();
+}
+
+struct Ending {
+  const char* name;
+  shell::Script script;
+  const char* result;  // the FolderItem's path, or "nil"
+  bool hostLacksFolderItems = false;
+};
+
+shell::Script WithActions(std::vector<shell::DialogAction> actions) {
+  shell::Script script;
+  script.actions = std::move(actions);
+  return script;
+}
+
+shell::Script AllocatorFails() {
+  shell::Script script;
+  script.allocatorFails = true;
+  return script;
+}
+
+shell::Script UnreadableDirectory(std::vector<shell::DialogAction> actions) {
+  shell::Script script = WithActions(std::move(actions));
+  script.currentDirectory.reset();
+  return script;
+}
+
+TEST_F(SelectFolderTest, EveryEndingGivesItsResultAndSettlesTheAllocatorAndTheList) {
+  const Ending endings[] = {
+      {"the opening folder confirmed", WithActions({Confirm()}), "C:\\Work"},
+      {"another folder confirmed", WithActions({Highlight("D:\\Data"), Confirm()}), "D:\\Data"},
+      {"a folder reached past an item without a path",
+       WithActions({HighlightWithoutPath("Network"), Highlight("D:\\Data"), Confirm()}), "D:\\Data"},
+      {"cancelled at once", WithActions({Cancel()}), "nil"},
+      {"cancelled after browsing", WithActions({Highlight("D:\\Data"), HighlightWithoutPath("Network"), Cancel()}),
+       "nil"},
+      {"closed without an answer", WithActions({}), "nil"},
+      {"an item without a path confirmed", WithActions({HighlightWithoutPath("Control Panel"), Confirm()}), "nil"},
+      {"the opening item confirmed when the directory is unreadable", UnreadableDirectory({Confirm()}), "nil"},
+      {"a folder confirmed on a host without FolderItems", WithActions({Confirm()}), "nil", true},
+      {"no allocator", AllocatorFails(), "nil"},
+  };
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.name);
+    Reload();
+    if (ending.hostLacksFolderItems) standin::MakeServiceAbsent(Service::FolderItemFromPath);
+    HostObject result = Run(ending.script);
+    EXPECT_EQ(Shown(result), ending.result) << Show(shell::ShellRecord());
+    // The host is asked only for a folder that has a path, and once.
+    const bool folderChosen = std::string(ending.result) != "nil" || ending.hostLacksFolderItems;
+    EXPECT_EQ(HostRequestAnswers("FolderItemFromPath").size(), folderChosen ? 1u : 0u);
+    EXPECT_EQ(HostCalls("FolderItemFromPath"), folderChosen && !ending.hostLacksFolderItems ? 1 : 0);
+    ExpectResourcesSettled();
+  }
+}
+
+TEST_F(SelectFolderTest, WithoutAnAllocatorNothingElseOfThePlatformIsCalled) {
+  EXPECT_EQ(Run(AllocatorFails()), nullptr);
+  EXPECT_EQ(shell::ShellRecord(), std::vector<std::string>{"SHGetMalloc -> 0x80004005"});
+  EXPECT_TRUE(standin::HostRecord().empty());
+}
+
+TEST_F(SelectFolderTest, DialogIsOwnedByTheForegroundWindowOrByNone) {
+  for (HWND foreground : {kForeground, HWND(nullptr)}) {
+    shell::Script script = WithActions({Cancel()});
+    script.foregroundWindow = foreground;
+    Run(script);
+    const BROWSEINFOA info = shell::LastBrowseInfo();
+    EXPECT_EQ(info.hwndOwner, foreground);
+    EXPECT_EQ(info.pidlRoot, nullptr);
+    EXPECT_EQ(info.pszDisplayName, nullptr);
+    EXPECT_EQ(info.lpszTitle, nullptr);
+    EXPECT_EQ(info.ulFlags, UINT(BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT));
+    EXPECT_NE(info.lpfn, nullptr);
+    EXPECT_EQ(info.lParam, 0);
+    EXPECT_EQ(info.iImage, 0);
+    EXPECT_EQ(ShellLines("GetForegroundWindow").size(), 1u);
+  }
+}
+
+TEST_F(SelectFolderTest, DialogOpensOnTheCurrentDirectoryOnlyWhenItIsReadAndFits) {
+  const std::string longest = "C:\\" + std::string(256, 'a');  // 259 bytes and the NUL fill the buffer
+  const std::string tooLong = longest + "b";
+  struct Case {
+    const char* name;
+    std::optional<std::string> directory;
+    const char* answer;  // GetCurrentDirectoryA's, as recorded
+    bool selected;
+  } cases[] = {
+      {"a short directory", std::string("C:\\Work"), "7 \"C:\\Work\"", true},
+      {"the longest that fits", longest, "259 \"" , true},
+      {"one byte too long", tooLong, "261, buffer untouched", false},
+      {"far too long", "C:\\" + std::string(400, 'x'), "404, buffer untouched", false},
+      {"unreadable", std::nullopt, "0", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell::Script script = WithActions({Confirm()});
+    script.currentDirectory = c.directory;
+    HostObject result = Run(script);
+    std::vector<std::string> reads = ShellLines("GetCurrentDirectoryA(260) -> ");
+    ASSERT_EQ(reads.size(), 1u) << Show(shell::ShellRecord());
+    EXPECT_TRUE(StartsWith(reads[0], std::string("GetCurrentDirectoryA(260) -> ") + c.answer)) << reads[0];
+    std::vector<std::string> selections = ShellLines("SendMessageA(dialog, BFFM_SETSELECTIONA");
+    if (c.selected) {
+      EXPECT_EQ(selections, std::vector<std::string>{"SendMessageA(dialog, BFFM_SETSELECTIONA, 1, \"" + *c.directory +
+                                                     "\")"});
+      EXPECT_EQ(Shown(result), *c.directory);
+    } else {
+      // The dialog keeps the item it opened with, which has no path.
+      EXPECT_EQ(selections, std::vector<std::string>{}) << Show(shell::ShellRecord());
+      EXPECT_EQ(shell::LastStatusText(), "");
+      EXPECT_EQ(result, nullptr);
+    }
+    ExpectResourcesSettled();
+  }
+}
+
+TEST_F(SelectFolderTest, StatusTextFollowsHighlightedFoldersAndStaysOnItemsWithoutPath) {
+  struct Case {
+    const char* name;
+    std::vector<shell::DialogAction> actions;
+    std::vector<std::string> statusTexts;  // as sent, in order
+  } cases[] = {
+      {"a folder", {Highlight("D:\\Data\\2024")}, {"C:\\Work", "D:\\Data\\2024"}},
+      {"an item without a path after a folder",
+       {Highlight("D:\\Data"), HighlightWithoutPath("Printers")},
+       {"C:\\Work", "D:\\Data"}},
+      {"back to a folder", {HighlightWithoutPath("Printers"), Highlight("E:\\")}, {"C:\\Work", "E:\\"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run(WithActions(c.actions));
+    std::vector<std::string> expected;
+    for (const std::string& text : c.statusTexts)
+      expected.push_back("SendMessageA(dialog, BFFM_SETSTATUSTEXTA, 0, \"" + text + "\")");
+    EXPECT_EQ(ShellLines("SendMessageA(dialog, BFFM_SETSTATUSTEXTA"), expected) << Show(shell::ShellRecord());
+    EXPECT_EQ(shell::LastStatusText(), c.statusTexts.back());
+    ExpectResourcesSettled();
+  }
+}
+
+TEST_F(SelectFolderTest, CallbackAnswersZeroToEveryMessageAndIgnoresOthers) {
+  Run(WithActions({Cancel()}));
+  const BFFCALLBACK callback = shell::LastBrowseInfo().lpfn;
+  ASSERT_NE(callback, nullptr);
+  const HWND dialog = shell::DialogWindow();
+  // Messages a dialog may send that the callback does not act on, and nonsense.
+  for (UINT message : {0u, 3u, 4u, 5u, 0x0111u, UINT(BFFM_SETSELECTIONA), 0xFFFFFFFFu}) {
+    shell::UseScript(shell::Script());
+    for (LPARAM argument : {LPARAM(0), LPARAM(1), LPARAM(-1)}) {
+      EXPECT_EQ(callback(dialog, message, argument, argument), 0) << "message " << message;
+    }
+    EXPECT_EQ(shell::ShellRecord(), std::vector<std::string>{}) << "message " << message;
+  }
+  // The two it acts on, outside a dialog and with an item that is not a list.
+  EXPECT_EQ(callback(dialog, BFFM_INITIALIZED, 0, 0), 0);
+  EXPECT_EQ(callback(dialog, BFFM_SELCHANGED, 0x40, 0), 0);
+  EXPECT_EQ(callback(dialog, BFFM_SELCHANGED, 0, 7), 0);
+  EXPECT_EQ(shell::FreeCount(), 0);
+}
+
+TEST_F(SelectFolderTest, HostWithoutFolderItemsAtFirstIsAskedAgainUntilItHasThem) {
+  standin::MakeServiceAbsent(Service::FolderItemFromPath, 1);
+  shell::Script script = WithActions({Confirm()});
+  EXPECT_EQ(Shown(Run(script)), "nil");
+  EXPECT_EQ(HostRequestAnswers("FolderItemFromPath"), std::vector<bool>{false});
+  ExpectResourcesSettled();
+
+  EXPECT_EQ(Shown(Run(script)), "C:\\Work");
+  EXPECT_EQ(HostRequestAnswers("FolderItemFromPath"), std::vector<bool>{true});
+  ExpectResourcesSettled();
+
+  // Kept from now on.
+  EXPECT_EQ(Shown(Run(script)), "C:\\Work");
+  EXPECT_EQ(HostRequestAnswers("FolderItemFromPath"), std::vector<bool>{});
+  EXPECT_EQ(HostCalls("FolderItemFromPath"), 1);
+}
+
+TEST(FolderpickerRegistration, OneRecordWithZeroSecondWordAndTheExactDeclaration) {
+  PluginUnderTest plugin(FOLDERPICKER_PLUGIN);
+  ASSERT_TRUE(plugin.loaded());
+  EXPECT_TRUE(plugin.plugin().problems.empty());
+  ASSERT_EQ(plugin.plugin().methods.size(), 1u);
+  const MethodDefinition* record = plugin.plugin().methods[0].record;
+  EXPECT_STREQ(record->declaration, "SelectFolder as FolderItem");
+  EXPECT_EQ(record->reserved, 0u);
+  EXPECT_NE(record->function, nullptr);
+  const std::vector<HostEvent> expected = {
+      standin::Request("RegisterPluginVersion", true), standin::Call("RegisterPluginVersion", 5),
+      standin::Request("PluginRegisterMethod", true), standin::Call("PluginRegisterMethod", standin::Word(record))};
+  EXPECT_EQ(standin::HostRecord(), expected);
+}
+
+TEST(FolderpickerRegistration, HostWithoutServicesIsAskedOnceForEachAndNothingIsCalled) {
+  standin::ResetHost();
+  for (int service = 0; service < standin::kServiceCount; ++service) standin::MakeServiceAbsent(Service(service));
+  std::string error;
+  std::unique_ptr<standin::Plugin> plugin = standin::LoadPlugin(FOLDERPICKER_PLUGIN, true, &error);
+  ASSERT_TRUE(plugin) << error;
+  const std::vector<HostEvent> expected = {standin::Request("RegisterPluginVersion", false),
+                                           standin::Request("PluginRegisterMethod", false)};
+  EXPECT_EQ(standin::HostRecord(), expected);
+  EXPECT_TRUE(plugin->methods.empty());
+  standin::ResetHost();
+}
+
+}  // namespace
