@@ -148,6 +148,21 @@ void SelectPath(Dialog& dialog, const char* path) {
   dialog.Select(MakeList(true, path, true));
 }
 
+// From opening to closing: the caller's copy of the confirmed item, or null.
+ITEMIDLIST* RunDialog(Dialog& dialog, DialogUser& user) {
+  const ITEMIDLIST* opening = dialog.selection;
+  dialog.Notify(BFFM_INITIALIZED, 0);
+  if (dialog.selection == opening) dialog.Notify(BFFM_SELCHANGED, reinterpret_cast<LPARAM>(opening));
+  for (;;) {
+    DialogAction action = user.Next(dialog);
+    switch (action.kind) {
+      case DialogAction::kHighlight: dialog.Select(MakeList(action.hasPath, action.item, true)); break;
+      case DialogAction::kConfirm: return MakeList(dialog.selection->hasPath, dialog.selection->text, false);
+      case DialogAction::kCancel: return nullptr;
+    }
+  }
+}
+
 }  // namespace
 
 HWND DialogWindow() { return kDialogWindow; }
@@ -170,22 +185,7 @@ LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* info) {
   if (state.script) user.reset(new ScriptedUser);
   else user.reset(new InteractiveUser(dialog));
 
-  const ITEMIDLIST* opening = dialog.selection;
-  dialog.Notify(BFFM_INITIALIZED, 0);
-  if (dialog.selection == opening) dialog.Notify(BFFM_SELCHANGED, reinterpret_cast<LPARAM>(opening));
-
-  ITEMIDLIST* chosen = nullptr;
-  for (bool open = true; open;) {
-    DialogAction action = user->Next(dialog);
-    switch (action.kind) {
-      case DialogAction::kHighlight: dialog.Select(MakeList(action.hasPath, action.item, true)); break;
-      case DialogAction::kConfirm:
-        chosen = MakeList(dialog.selection->hasPath, dialog.selection->text, false);
-        open = false;
-        break;
-      case DialogAction::kCancel: open = false; break;
-    }
-  }
+  ITEMIDLIST* chosen = RunDialog(dialog, *user);
   user->Closed(chosen);
   state.dialog = nullptr;
   state.lastStatusText = dialog.statusText;
