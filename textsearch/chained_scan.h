@@ -1,5 +1,5 @@
 // How the machine runs the bad-character scan. The scan itself is one loop
-// (ScanOneChain); on long ranges several copies of it run side by side over
+// (ScanOneChain); on long ranges eight copies of it run side by side over
 // consecutive parts, because a single chain is bound by the latency of its
 // load-load-add step, not by the work in it. Every result is the one the
 // single loop gives over the whole range: the leftmost occurrence.
@@ -69,62 +69,71 @@ uint32_t ScanOneChain(const uint8_t* text, const uint8_t* pattern, uint32_t n, u
 }
 
 namespace chained_scan {
-constexpr uint32_t kChains = 4;
-constexpr uint32_t kPartLength = 16 * 1024;
+constexpr uint32_t kChains = 8;
+constexpr uint32_t kPartLength = 8 * 1024;
 constexpr uint32_t kBlockLength = kChains * kPartLength;
 constexpr uint32_t kBatchSteps = 4;
 // Patterns this long skip far enough on one chain.
 constexpr uint32_t kLongestPattern = kPartLength / 8;
 constexpr uint32_t kNone = UINT32_MAX;
 
-// Four chains over four consecutive parts of [base, base + kBlockLength),
+// Each chain's position lives in a variable of its own (at0 ... at7) rather
+// than an array, so that the compiler keeps them all in registers.
+#define TEXTSEARCH_EACH_CHAIN(X) X(0) X(1) X(2) X(3) X(4) X(5) X(6) X(7)
+
+// Eight chains over eight consecutive parts of [base, base + kBlockLength),
 // each part reaching m - 1 bytes into the next so that every occurrence that
 // starts in it lies inside it. Gives the leftmost occurrence that starts in
 // the block, or kNone. The caller guarantees base + kBlockLength + m - 1 ≤ n.
 template <typename Bytes>
 uint32_t ScanBlock(const uint8_t* text, const uint8_t* pattern, uint32_t base, uint32_t m) {
   const int32_t* const skip = g_skipTable;
-  uint32_t q[kChains], end[kChains];
-  for (uint32_t k = 0; k < kChains; ++k) {
-    q[k] = base + k * kPartLength + m - 1;
-    end[k] = base + (k + 1) * kPartLength + m - 1;
-  }
-  // While every chain is this far from its end, a batch of steps and the look
-  // after it stay inside its part.
-  const uint32_t reach = kBatchSteps * m;
-  uint32_t q0 = q[0], q1 = q[1], q2 = q[2], q3 = q[3];
+  // atK is the text byte under the pattern's last byte on chain K. While every
+  // chain is before its roomK, a batch of steps and the look after it stay
+  // inside the chain's part.
+#define DECLARE_CHAIN(k)                                                     \
+  const uint8_t* at##k = text + base + k * kPartLength + m - 1;              \
+  const uint8_t* const end##k = text + base + (k + 1) * kPartLength + m - 1; \
+  const uint8_t* const room##k = end##k - kBatchSteps * m;
+  TEXTSEARCH_EACH_CHAIN(DECLARE_CHAIN)
+#undef DECLARE_CHAIN
+
   uint32_t found = kNone, foundChain = kChains;
-  while (q0 < end[0] - reach && q1 < end[1] - reach && q2 < end[2] - reach && q3 < end[3] - reach) {
+#define INSIDE(k) &&at##k < room##k
+  while (true TEXTSEARCH_EACH_CHAIN(INSIDE)) {
+#undef INSIDE
     // A chain that meets a zero entry stays on it for the rest of the batch.
     for (uint32_t step = 0; step < kBatchSteps; ++step) {
-      q0 += uint32_t(skip[text[q0]]);
-      q1 += uint32_t(skip[text[q1]]);
-      q2 += uint32_t(skip[text[q2]]);
-      q3 += uint32_t(skip[text[q3]]);
+#define STEP(k) at##k += skip[*at##k];
+      TEXTSEARCH_EACH_CHAIN(STEP)
+#undef STEP
     }
-    if (skip[text[q0]] == 0 && MatchOrShift<Bytes>(text, pattern, m, q0)) return q0 - (m - 1);
-    if (skip[text[q1]] == 0 && MatchOrShift<Bytes>(text, pattern, m, q1)) {
-      found = q1 - (m - 1), foundChain = 1;
-      break;
-    }
-    if (skip[text[q2]] == 0 && MatchOrShift<Bytes>(text, pattern, m, q2)) {
-      found = q2 - (m - 1), foundChain = 2;
-      break;
-    }
-    if (skip[text[q3]] == 0 && MatchOrShift<Bytes>(text, pattern, m, q3)) {
-      found = q3 - (m - 1), foundChain = 3;
-      break;
-    }
+#define LOOK(k)                                                              \
+  if (skip[*at##k] == 0) {                                                   \
+    uint32_t q = uint32_t(at##k - text);                                     \
+    const bool match = MatchOrShift<Bytes>(text, pattern, m, q);             \
+    at##k = text + q;                                                        \
+    if (match) {                                                             \
+      found = q - (m - 1), foundChain = k;                                   \
+      break;                                                                 \
+    }                                                                        \
   }
+    TEXTSEARCH_EACH_CHAIN(LOOK)
+#undef LOOK
+  }
+
   // The chains to the left of a hit, or all of them, finish on their own; the
   // leftmost part with an occurrence wins.
-  q[0] = q0, q[1] = q1, q[2] = q2, q[3] = q3;
+  const uint8_t* at[kChains] = {at0, at1, at2, at3, at4, at5, at6, at7};
+  const uint8_t* end[kChains] = {end0, end1, end2, end3, end4, end5, end6, end7};
   for (uint32_t k = 0; k < foundChain; ++k) {
-    const uint32_t hit = ScanOneChain<Bytes>(text, pattern, end[k], m, q[k]);
-    if (hit != end[k]) return hit;
+    const uint32_t stop = uint32_t(end[k] - text);
+    const uint32_t hit = ScanOneChain<Bytes>(text, pattern, stop, m, uint32_t(at[k] - text));
+    if (hit != stop) return hit;
   }
   return found;
 }
+#undef TEXTSEARCH_EACH_CHAIN
 }  // namespace chained_scan
 
 // The leftmost occurrence in [0, n), or n.
