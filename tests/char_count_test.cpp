@@ -41,6 +41,21 @@ TEST(AdvanceCountingChars, AgreesWithSteppingOverRandomTexts) {
   }
 }
 
+TEST(FindNthCharBlockwise, AgreesWithSteppingOverRandomTexts) {
+  std::mt19937 random(5);
+  static const uint8_t kBytes[] = {0x81, 0x82, 0xE0, 0x40, 0x61, 0x7F, 0xA0, 0xFD, 0x20};
+  for (int round = 0; round < 20000; ++round) {
+    const size_t n = random() % 200;
+    std::string bytes;
+    for (size_t i = 0; i < n; ++i) bytes.push_back(char(kBytes[random() % (random() % 2 ? 3 : sizeof kBytes)]));
+    standin::GuardedString text(bytes);
+    const uint8_t* start = text.content();
+    const uint32_t nth = random() % 8 ? 1 + uint32_t(random() % (n + 2)) : UINT32_MAX - uint32_t(random() % 2);
+    ASSERT_EQ(FindNthCharBlockwise(start, start + n, nth), FindNthChar(start, start + n, nth))
+        << "round " << round << " " << testing::PrintToString(bytes) << " n " << nth;
+  }
+}
+
 TEST(SecondByteMask, CarriesAcrossBlocks) {
   // 32 lead bytes, then a trail byte: bits 1, 3, ... 31 are second bytes, so
   // byte 31 is no boundary lead and nothing carries.

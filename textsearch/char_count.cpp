@@ -42,6 +42,9 @@ inline uint32_t CountBits(uint32_t x) {
   return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
 }
 
+// Index of the lowest set bit; x is not 0.
+inline uint32_t LowestBit(uint32_t x) { return uint32_t(__builtin_ctz(x)); }
+
 }  // namespace
 
 const uint8_t* AdvanceCountingChars(const uint8_t* walker, const uint8_t* target, const uint8_t* end,
@@ -67,4 +70,24 @@ const uint8_t* AdvanceCountingChars(const uint8_t* walker, const uint8_t* target
   }
   *count += chars;
   return p;
+}
+
+const uint8_t* FindNthCharBlockwise(const uint8_t* start, const uint8_t* end, uint32_t n) {
+  uint32_t toPass = n - 1, carry = 0;
+  const uint8_t* p = start;
+  for (; end - p >= ptrdiff_t(kBlock); p += kBlock) {
+    const uint32_t boundaries = ~SecondBytesOfBlock(p, carry);
+    const uint32_t count = CountBits(boundaries);
+    if (count <= toPass) {
+      toPass -= count;
+      continue;
+    }
+    uint32_t rest = boundaries;
+    for (; toPass > 0; --toPass) rest &= rest - 1;  // drop the boundaries still to pass
+    return p + LowestBit(rest);
+  }
+  if (carry && p < end && IsTrailByte(*p)) ++p;  // the second byte of a character passed already
+  for (; p < end; p = StepChar(p, end), --toPass)
+    if (toPass == 0) return p;
+  return nullptr;
 }

@@ -5,8 +5,9 @@
 // run of bytes that could each pair with the one before (a lead followed by a
 // trail, lead after lead), second bytes therefore alternate from the run's
 // start: the same odd-run arithmetic that finds escaped characters after runs
-// of backslashes, here on SSE2 masks of 32 bytes. AdvanceToBoundary and
-// CountChars (sjis.h) stay the readable definition this must agree with.
+// of backslashes, here on SSE2 masks of 32 bytes. FindNthChar,
+// AdvanceToBoundary and CountChars (sjis.h) stay the readable definitions
+// these must agree with.
 #pragma once
 
 #include <stdint.h>
@@ -16,6 +17,10 @@
 // boundary at or before target; target is at most end.
 const uint8_t* AdvanceCountingChars(const uint8_t* walker, const uint8_t* target, const uint8_t* end,
                                     uint32_t* count);
+
+// As FindNthChar (start, end, n): the n-th character (from 1) of the text
+// [start, end), or null when it has fewer.
+const uint8_t* FindNthCharBlockwise(const uint8_t* start, const uint8_t* end, uint32_t n);
 
 // Second-byte mask of 32 bytes from their lead and trail masks (bit i for
 // byte i). carry says that the byte before bit 0 is a lead byte on a boundary,

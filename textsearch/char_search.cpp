@@ -130,7 +130,7 @@ const uint8_t* Search(SearchMode mode, const uint8_t* searchStart, const uint8_t
 int32_t SearchLockedStrings(int32_t start, const HostString* source, const HostString* find) {
   const uint8_t* text = HostStringData(source);
   const uint8_t* end = text + HostStringLength(source);
-  const uint8_t* searchStart = FindNthChar(text, end, uint32_t(start));
+  const uint8_t* searchStart = FindNthCharBlockwise(text, end, uint32_t(start));
   if (!searchStart) return 0;  // fewer than Start characters
   uint32_t chars = 0;
   const uint8_t* hit = Search(ChooseSearchMode(g_matchMode, HostStringData(find), HostStringLength(find)),
