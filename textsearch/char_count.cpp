@@ -73,6 +73,7 @@ const uint8_t* AdvanceCountingChars(const uint8_t* walker, const uint8_t* target
 }
 
 const uint8_t* FindNthCharBlockwise(const uint8_t* start, const uint8_t* end, uint32_t n) {
+  if (n == 1) return start < end ? start : nullptr;  // most searches start at the first character
   uint32_t toPass = n - 1, carry = 0;
   const uint8_t* p = start;
   for (; end - p >= ptrdiff_t(kBlock); p += kBlock) {
