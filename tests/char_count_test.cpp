@@ -41,6 +41,23 @@ TEST(AdvanceCountingChars, AgreesWithSteppingOverRandomTexts) {
   }
 }
 
+TEST(AdvanceCountingChars, ClassifiesEveryPairOfByteValues) {
+  // Every byte value after every byte value, then a byte that ends any pair.
+  std::string bytes;
+  for (int first = 0; first < 256; ++first)
+    for (int second = 0; second < 256; ++second) bytes += {char(first), char(second), ' '};
+  standin::GuardedString text(bytes);
+  const uint8_t* start = text.content();
+  const uint8_t* end = start + bytes.size();
+  for (size_t at = 0; at < bytes.size(); at += 3 * 256) {  // one first byte at a time
+    const uint8_t* from = start + at;
+    const uint8_t* to = std::min(end, from + 3 * 256);
+    uint32_t count = 0;
+    EXPECT_EQ(AdvanceCountingChars(from, to, end, &count), to);
+    EXPECT_EQ(count, CountChars(from, to, end)) << "first byte " << at / (3 * 256);
+  }
+}
+
 TEST(FindNthCharBlockwise, AgreesWithSteppingOverRandomTexts) {
   std::mt19937 random(5);
   static const uint8_t kBytes[] = {0x81, 0x82, 0xE0, 0x40, 0x61, 0x7F, 0xA0, 0xFD, 0x20};

@@ -9,10 +9,11 @@ namespace {
 
 constexpr uint32_t kBlock = 32;
 
-// Bytes in lo..hi, unsigned.
+// Bytes in lo..hi, unsigned: moved so that lo lands on the smallest signed
+// byte, the range is one signed comparison.
 inline __m128i InRange(__m128i bytes, uint8_t lo, uint8_t hi) {
-  const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8(char(lo)));
-  return _mm_cmpeq_epi8(_mm_min_epu8(shifted, _mm_set1_epi8(char(hi - lo))), shifted);
+  const __m128i moved = _mm_add_epi8(bytes, _mm_set1_epi8(char(0x80 - lo)));
+  return _mm_cmplt_epi8(moved, _mm_set1_epi8(char(0x80 + (hi - lo) + 1)));
 }
 
 inline __m128i LeadBytes(__m128i bytes) {
