@@ -33,9 +33,13 @@ HostState& State() {
   return state;
 }
 
-void Note(HostEvent event, const std::string& detail) {
+// Records an event; the text for --trace is made only when someone reads it,
+// so that a search through the stand-in host costs little more than through
+// a real one.
+template <typename Detail>
+void Note(HostEvent event, Detail detail) {
   HostState& state = State();
-  if (state.trace) fprintf(state.trace, "host: %s\n", detail.c_str());
+  if (state.trace) fprintf(state.trace, "host: %s\n", detail().c_str());
   state.record.push_back(std::move(event));
 }
 
@@ -45,12 +49,14 @@ std::string Hex(uint32_t word) {
   return text;
 }
 
-void NoteCall(Service service, uint32_t argument, const std::string& shownArgument) {
-  Note(Call(ServiceName(service), argument), std::string("call ") + ServiceName(service) + "(" + shownArgument + ")");
+template <typename Shown>
+void NoteCall(Service service, uint32_t argument, Shown shownArgument) {
+  Note(Call(ServiceName(service), argument),
+       [&] { return std::string("call ") + ServiceName(service) + "(" + shownArgument() + ")"; });
 }
 
 void HOST_CALL HostRegisterPluginVersion(int32_t version) {
-  NoteCall(Service::RegisterPluginVersion, uint32_t(version), std::to_string(version));
+  NoteCall(Service::RegisterPluginVersion, uint32_t(version), [&] { return std::to_string(version); });
   if (Plugin* plugin = State().loading) {
     plugin->declaredVersion = true;
     plugin->version = version;
@@ -58,7 +64,7 @@ void HOST_CALL HostRegisterPluginVersion(int32_t version) {
 }
 
 void HOST_CALL HostPluginRegisterMethod(const MethodDefinition* method) {
-  NoteCall(Service::PluginRegisterMethod, Word(method), Hex(Word(method)));
+  NoteCall(Service::PluginRegisterMethod, Word(method), [&] { return Hex(Word(method)); });
   Plugin* plugin = State().loading;
   if (!plugin) return;
   if (!method || !method->function || !method->declaration) {
@@ -80,19 +86,20 @@ void HOST_CALL HostPluginRegisterMethod(const MethodDefinition* method) {
 }
 
 HostObject HOST_CALL HostFolderItemFromPath(const char* path) {
-  NoteCall(Service::FolderItemFromPath, Word(path), path ? "\"" + std::string(path) + "\"" : "null");
+  NoteCall(Service::FolderItemFromPath, Word(path),
+           [&] { return path ? "\"" + std::string(path) + "\"" : std::string("null"); });
   if (!path) return nullptr;
   State().folderItems.push_back(std::unique_ptr<FolderItem>(new FolderItem{path}));
   return State().folderItems.back().get();
 }
 
 void HOST_CALL HostLockString(const HostString* string) {
-  NoteCall(Service::REALLockString, Word(string), Hex(Word(string)));
+  NoteCall(Service::REALLockString, Word(string), [&] { return Hex(Word(string)); });
   State().heldLocks.push_back(Word(string));
 }
 
 void HOST_CALL HostUnlockString(const HostString* string) {
-  NoteCall(Service::REALUnlockString, Word(string), Hex(Word(string)));
+  NoteCall(Service::REALUnlockString, Word(string), [&] { return Hex(Word(string)); });
   HostState& state = State();
   if (state.heldLocks.empty() || state.heldLocks.front() != Word(string)) {
     state.locksInOrder = false;
@@ -121,8 +128,10 @@ void* HOST_CALL Resolve(const char* name) {
     else if (absent != UINT32_MAX) --absent;
     break;
   }
-  std::string shown = name ? "\"" + std::string(name) + "\"" : "null";
-  Note(Request(name ? name : "", answer != nullptr), "request " + shown + (answer ? " -> given" : " -> null"));
+  Note(Request(name ? name : "", answer != nullptr), [&] {
+    return "request " + (name ? "\"" + std::string(name) + "\"" : std::string("null")) +
+           (answer ? " -> given" : " -> null");
+  });
   return answer;
 }
 
