@@ -17,7 +17,9 @@ line end, so that a needle appended to it begins a line and a character.
 Needles are cut from the text: for each corpus a series of 1, 2, 3, 4, 6, 8,
 12, 16, 32, 64 and 256 bytes; for Japanese also kana, kanji and ASCII-letter
 needles of 2, 4, 8 and 16 bytes. Each is whole characters from one line, cut at
-the first fitting place after the middle of the text. The benchmark removes
+the first fitting place after the middle of the text: English ones at a word
+start in a long paragraph of prose, Japanese ones at a double-byte character
+(or a one-byte one for the 1-byte needle). The benchmark removes
 every other occurrence of a needle and appends it, so that it is found only at
 the very end.
 
