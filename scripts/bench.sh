@@ -10,7 +10,7 @@
 # with its raw results in build/bench/results.json, then writes the Markdown
 # table and the plot. Settings (full run / quick):
 #   BENCH_CORPUS_MIB   corpus size in MiB            64 / 4
-#   BENCH_REPETITIONS  repetitions, median reported   5 / 3
+#   BENCH_REPETITIONS  repetitions, median reported   7 / 3
 #   BENCH_MIN_TIME     seconds per repetition, least  0.05 / 0.01
 #   BENCH_WORST_MIB    text of the worst case, MiB    4 / 1
 #   BENCH_FILTER       benchmark name regex           all
@@ -21,7 +21,7 @@ if [ "${BENCH_QUICK:-0}" = 1 ]; then
   mib=${BENCH_CORPUS_MIB:-4} repetitions=${BENCH_REPETITIONS:-3} min_time=${BENCH_MIN_TIME:-0.01}
   worst_mib=${BENCH_WORST_MIB:-1} report=build/bench/benchmarks
 else
-  mib=${BENCH_CORPUS_MIB:-64} repetitions=${BENCH_REPETITIONS:-5} min_time=${BENCH_MIN_TIME:-0.05}
+  mib=${BENCH_CORPUS_MIB:-64} repetitions=${BENCH_REPETITIONS:-7} min_time=${BENCH_MIN_TIME:-0.05}
   worst_mib=${BENCH_WORST_MIB:-4} report=docs/benchmarks
 fi
 
@@ -40,6 +40,8 @@ if [ "$(cat "$corpus/key" 2>/dev/null)" != "$key" ]; then
 fi
 
 mkdir -p build/bench "$(dirname "$report")"
+source_state="commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
+[ -n "$(git status --porcelain -- textsearch host 2>/dev/null)" ] && source_state+=", with uncommitted changes in textsearch/ or host/"
 start=$(date +%s)
 build/linux/textsearch_bench --corpus="$corpus" --worst_mib="$worst_mib" \
   --benchmark_filter="${BENCH_FILTER:-.}" \
@@ -50,5 +52,6 @@ seconds=$(( $(date +%s) - start ))
 
 python3 bench/report.py build/bench/results.json "$report.md" "$report.png" \
   --setting "corpora: $mib MiB each (bench/make_corpus.py); worst case: $worst_mib MiB of 'a'" \
+  --setting "plugin built from $source_state" \
   --setting "$repetitions repetitions of at least $min_time s each, median reported; the suite ran for $seconds s"
 echo "bench: wrote $report.md and $report.png" >&2
