@@ -1,0 +1,185 @@
+#include "bench/straightforward.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include "standin/standin_host.h"
+
+namespace straightforward {
+namespace {
+
+const uint8_t* Data(const HostString* s) { return s->buffer + 1; }
+uint32_t Length(const HostString* s) { return s->length; }
+
+// Byte classes of Shift_JIS.
+bool IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsTrail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+bool IsLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+uint8_t Upper(uint8_t b) { return b >= 'a' && b <= 'z' ? uint8_t(b - 0x20) : b; }
+uint8_t Lower(uint8_t b) { return b >= 'A' && b <= 'Z' ? uint8_t(b + 0x20) : b; }
+
+// p is a character start before end: the next one.
+const uint8_t* Step(const uint8_t* p, const uint8_t* end) {
+  return IsLead(p[0]) && p + 1 < end && IsTrail(p[1]) ? p + 2 : p + 1;
+}
+
+// Horspool: skip by the entry of the byte under the pattern's end until it
+// is the pattern's last byte, compare backwards, on a mismatch at r move to
+// r + entry(t[r]) or one on. Folded: both cases share an entry, bytes are
+// compared upper-cased. Gives n when there is no occurrence.
+template <bool kFolded>
+uint32_t Horspool(const uint8_t* t, uint32_t n, const uint8_t* p, uint32_t m) {
+  int32_t skip[256];
+  for (int32_t& entry : skip) entry = int32_t(m);
+  for (uint32_t i = 0; i < m; ++i) {
+    skip[kFolded ? Upper(p[i]) : p[i]] = int32_t(m - 1 - i);
+    if (kFolded) skip[Lower(p[i])] = int32_t(m - 1 - i);
+  }
+  uint32_t q = m - 1;
+  for (;;) {
+    while (q < n && skip[t[q]] != 0) q += uint32_t(skip[t[q]]);
+    if (q >= n) return n;
+    uint32_t k = 1;
+    while (k < m && (kFolded ? Upper(p[m - 1 - k]) == Upper(t[q - k]) : p[m - 1 - k] == t[q - k])) ++k;
+    if (k == m) return q - (m - 1);
+    const uint32_t r = q - k;
+    const uint32_t candidate = r + uint32_t(skip[t[r]]);
+    q = candidate > q + 1 ? candidate : q + 1;
+  }
+}
+
+int32_t HOST_CALL StartInStrB(int32_t start, const HostString* source, const HostString* find) {
+  if (!source || !find || Length(find) == 0 || start < 1) return 0;
+  const uint8_t* t = Data(source);
+  const uint32_t n = Length(source), m = Length(find), from = uint32_t(start) - 1;
+  if (m == 1) {
+    for (uint32_t i = from; i < n; ++i)
+      if (t[i] == Data(find)[0]) return int32_t(i) + 1;
+    return 0;
+  }
+  if (from > n || m > n - from) return 0;
+  const uint32_t at = Horspool<false>(t + from, n - from, Data(find), m);
+  return at == n - from ? 0 : int32_t(from + at) + 1;
+}
+
+int32_t HOST_CALL InStrB(const HostString* source, const HostString* find) { return StartInStrB(1, source, find); }
+
+// Character search.
+int16_t g_matchMode = 0;
+
+void HOST_CALL InStrCheckType(int32_t type) { g_matchMode = int16_t(type & 0xFFFF); }
+
+enum class Matching { kExactAnywhere, kExactOnBoundary, kFoldedOnBoundary, kFoldedVerified };
+
+Matching ChooseMatching(const uint8_t* p, uint32_t m) {
+  const Matching exact = IsTrail(p[0]) ? Matching::kExactOnBoundary : Matching::kExactAnywhere;
+  if (g_matchMode != 0) return exact;
+  bool leadOrLetter = false, letter = false, firstLetter = false, other = false, lowerTrail = false;
+  for (uint32_t i = 0; i < m; ++i) {
+    if (IsLead(p[i])) {
+      if (i + 1 < m && IsTrail(p[i + 1])) lowerTrail |= p[++i] >= 'a' && p[i] <= 'z';
+      other = leadOrLetter = true;
+    } else if (IsLetter(p[i])) {
+      letter = leadOrLetter = true;
+      firstLetter |= i == 0;
+    } else {
+      other = true;
+    }
+  }
+  const int score = int(leadOrLetter) + int(letter) + int(firstLetter);
+  if (score == 0) return exact;
+  if (score == 1) return Matching::kExactOnBoundary;
+  if (score == 2) return Matching::kFoldedOnBoundary;
+  return other && lowerTrail ? Matching::kFoldedVerified : Matching::kFoldedOnBoundary;
+}
+
+// Upper-cases the letters that stand as one-byte characters.
+void FoldOneByteLetters(uint8_t* b, uint32_t len) {
+  for (uint32_t i = 0; i < len; ++i) {
+    if (IsLead(b[i]) && i + 1 < len && IsTrail(b[i + 1])) ++i;
+    else b[i] = Upper(b[i]);
+  }
+}
+
+bool SameAfterFolding(const uint8_t* at, const uint8_t* p, uint32_t m) {
+  uint8_t* a = static_cast<uint8_t*>(malloc(m + 1));
+  uint8_t* b = static_cast<uint8_t*>(malloc(m + 1));
+  memcpy(a, at, m);
+  memcpy(b, p, m);
+  FoldOneByteLetters(a, m);
+  FoldOneByteLetters(b, m);
+  const bool same = memcmp(a, b, m) == 0;
+  free(a);
+  free(b);
+  return same;
+}
+
+// The first accepted match at or after from, or end.
+const uint8_t* SearchFrom(const uint8_t* from, const uint8_t* end, const uint8_t* p, uint32_t m) {
+  const Matching matching = ChooseMatching(p, m);
+  const bool folded = matching == Matching::kFoldedOnBoundary || matching == Matching::kFoldedVerified;
+  const uint8_t* walker = from;
+  for (const uint8_t* scan = from;;) {
+    const uint32_t left = uint32_t(end - scan);
+    const uint32_t at = folded ? Horspool<true>(scan, left, p, m) : Horspool<false>(scan, left, p, m);
+    const uint8_t* hit = scan + at;
+    if (hit == end || matching == Matching::kExactAnywhere) return hit;
+    while (walker < hit) walker = Step(walker, end);
+    if (walker != hit) {
+      scan = walker;  // the hit began inside a character
+    } else if (matching == Matching::kFoldedVerified && !(uint32_t(end - hit) >= m && SameAfterFolding(hit, p, m))) {
+      scan = walker = Step(hit, end);
+    } else {
+      return hit;
+    }
+  }
+}
+
+// The host's string services, bound on first use like the plugin's.
+typedef void(HOST_CALL* StringService)(const HostString*);
+void Lock(const HostString* s) {
+  static const StringService lock = reinterpret_cast<StringService>(standin::HostResolver()("REALLockString"));
+  if (lock) lock(s);
+}
+void Unlock(const HostString* s) {
+  static const StringService unlock = reinterpret_cast<StringService>(standin::HostResolver()("REALUnlockString"));
+  if (unlock) unlock(s);
+}
+
+int32_t HOST_CALL StartInStr(int32_t start, const HostString* source, const HostString* find) {
+  if (!source || !find) return 0;
+  int32_t result = 0;
+  if (start >= 1 && Length(source) != 0 && Length(find) != 0) {
+    Lock(source);
+    Lock(find);
+    const uint8_t* t = Data(source);
+    const uint8_t* end = t + Length(source);
+    const uint8_t* from = t;
+    for (int32_t k = 1; k < start && from < end; ++k) from = Step(from, end);
+    const uint8_t* hit = from < end ? SearchFrom(from, end, Data(find), Length(find)) : end;
+    if (hit != end) {
+      for (const uint8_t* q = t; q < hit; q = Step(q, end)) ++result;
+      ++result;
+    }
+    Unlock(source);
+    Unlock(find);
+  }
+  if (g_matchMode == 1) g_matchMode = 0;
+  return result;
+}
+
+int32_t HOST_CALL InStr(const HostString* source, const HostString* find) { return StartInStr(1, source, find); }
+
+}  // namespace
+
+const MethodDefinition kMethods[5] = {
+    {reinterpret_cast<HostMethod>(InStrCheckType), 0, "xsr_InStrCheckType( Type as Integer )"},
+    {reinterpret_cast<HostMethod>(InStr), 0, "xsr_InStr(Source as String, find as String) as Integer"},
+    {reinterpret_cast<HostMethod>(StartInStr), 0,
+     "xsr_StartInStr(Start as Integer, Source as string, find as String) as Integer"},
+    {reinterpret_cast<HostMethod>(InStrB), 0, "xsr_InStrB(Source as String, find as String) as Integer"},
+    {reinterpret_cast<HostMethod>(StartInStrB), 0,
+     "xsr_StartInStrB(Start as Integer, Source as string, find as String) as Integer"},
+};
+
+}  // namespace straightforward

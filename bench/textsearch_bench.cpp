@@ -1,0 +1,383 @@
+// The benchmark suite of textsearch: the plugin's methods, called as the host
+// calls them (the plugin loaded through REALPluginMain, each method through
+// its registered record, with guard-paged host string records), against the
+// peers and the straightforward implementation, all in one run.
+//
+//   textsearch_bench --corpus=DIR [--worst_mib=N] [Google Benchmark flags]
+//
+// DIR holds what bench/make_corpus.py writes. Names read
+// group/corpus/needle/implementation:
+//   bytes/{en,ja}/NEEDLE/...   byte search, the needle only at the very end
+//   chars/{en,ja}/NEEDLE/...   character search on the same texts and needles
+//   worst/a/M/...              the bad-character rule's worst case: text of
+//                              'a', pattern 'b' and M - 1 'a' at its end
+//   small/{en,ja}/NEEDLE/...   a 64-byte Source, the needle at its end
+// NEEDLE is the length in bytes of a needle cut from running text, or kana,
+// kanji or ascii (letters) and the length for the needles of one kind.
+//
+// Every benchmark checks once, outside the timing, that its search answers the
+// needle's position; a wrong answer fails it and the run ends with status 1.
+// A method that the plugin does not register is skipped with a message.
+#include <benchmark/benchmark.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bench/haystack.h"
+#include "bench/peers.h"
+#include "bench/straightforward.h"
+#include "standin/standin_host.h"
+
+namespace {
+
+using bench::Haystack;
+using bench::Needle;
+using standin::RegisteredMethod;
+
+constexpr uint32_t kSmallSource = 64;
+
+struct Options {
+  std::string corpus;
+  uint32_t worstMib = 4;
+};
+
+// One implementation of the methods: the plugin's records, or the
+// straightforward ones, looked up by name.
+struct Implementation {
+  std::string prefix;  // put before the method in benchmark names
+  const std::vector<RegisteredMethod>* methods;
+  const RegisteredMethod* Find(const std::string& name) const {
+    for (const RegisteredMethod& method : *methods)
+      if (method.signature.name == name) return &method;
+    return nullptr;
+  }
+};
+
+std::vector<RegisteredMethod> StraightforwardRecords() {
+  std::vector<RegisteredMethod> records;
+  for (const MethodDefinition& record : straightforward::kMethods) {
+    RegisteredMethod method{&record, {}};
+    std::string error;
+    if (!standin::ParseDeclaration(record.declaration, &method.signature, &error)) abort();
+    records.push_back(method);
+  }
+  return records;
+}
+
+bool g_failed = false;
+std::set<std::string> g_checked;  // benchmarks whose answer was checked
+
+// How benchmark names show a needle: its length, after its kind if any.
+std::string Label(const Needle& needle) { return (needle.group == "series" ? "" : needle.group) + needle.label; }
+
+// The text searched by the benchmarks of one needle, kept while they run: as
+// the host hands it to the methods, and as plain bytes for the peers.
+struct InUse {
+  std::string key;
+  Haystack haystack;  // its text is dropped once copied into source
+  std::unique_ptr<standin::GuardedString> source, find;
+  std::string terminatedText, terminatedNeedle;  // for strcasestr, on first use
+  const uint8_t* text() const { return source->content(); }
+  uint32_t length = 0;
+  uint32_t n() const { return length; }
+  const uint8_t* needle() const { return find->content(); }
+  uint32_t m() const { return haystack.needleLength; }
+};
+
+class Texts {
+ public:
+  explicit Texts(const Options& options) : options_(options) {}
+
+  // The haystack for key, made by make() when it is not the one in use.
+  InUse* Use(const std::string& key, const std::function<bool(Haystack*, std::string*)>& make) {
+    if (inUse_ && inUse_->key == key) return inUse_.get();
+    inUse_.reset();
+    std::unique_ptr<InUse> made(new InUse);
+    made->key = key;
+    std::string error;
+    if (!make(&made->haystack, &error)) {
+      fprintf(stderr, "textsearch_bench: %s: %s\n", key.c_str(), error.c_str());
+      exit(1);
+    }
+    std::string& text = made->haystack.text;
+    made->length = uint32_t(text.size());
+    made->source.reset(new standin::GuardedString(text));
+    made->find.reset(new standin::GuardedString(std::string_view(text).substr(text.size() - made->haystack.needleLength)));
+    std::string().swap(text);  // the methods and the peers read the host's copy
+    inUse_ = std::move(made);
+    return inUse_.get();
+  }
+
+  InUse* Large(const Needle& needle) {
+    return Use(needle.corpus + "/" + Label(needle), [&](Haystack* haystack, std::string* error) {
+      const std::string* body = Corpus(needle.corpus, error);
+      return body && bench::MakeHaystack(*body, needle.bytes, haystack, error);
+    });
+  }
+
+  InUse* Worst(uint32_t m) {
+    return Use("worst/" + std::to_string(m), [&](Haystack* haystack, std::string* error) {
+      return bench::MakeHaystack(std::string(size_t(options_.worstMib) << 20, 'a'), "b" + std::string(m - 1, 'a'),
+                                 haystack, error);
+    });
+  }
+
+  InUse* Small(const Needle& needle) {
+    return Use("small/" + needle.corpus + "/" + Label(needle), [&](Haystack* haystack, std::string* error) {
+      const std::string* corpus = Corpus(needle.corpus, error);
+      return corpus && bench::MakeSmallHaystack(*corpus, needle.bytes, kSmallSource, haystack, error);
+    });
+  }
+
+ private:
+  const std::string* Corpus(const std::string& name, std::string* error) {
+    if (corpusName_ != name) {
+      corpusName_.clear();
+      const std::string file = options_.corpus + "/" + (name == "ja" ? "ja.sjis" : "en.txt");
+      if (!bench::ReadWholeFile(file, &corpus_, error)) return nullptr;
+      corpusName_ = name;
+    }
+    return &corpus_;
+  }
+
+  const Options& options_;
+  std::string corpusName_, corpus_;
+  std::unique_ptr<InUse> inUse_;
+};
+
+std::unique_ptr<Texts> g_texts;
+
+// The timed loop around search, an answer of a 1-based position, after one
+// checked call outside it. Searches that call the host's string services
+// have the stand-in's record of those calls emptied now and then, untimed.
+template <typename Search>
+void Measure(benchmark::State& state, const std::string& name, int32_t expected, uint32_t bytes,
+             bool callsHostServices, Search search) {
+  if (!g_checked.count(name)) {
+    const int32_t answer = search();
+    if (answer != expected) {
+      fprintf(stderr, "textsearch_bench: %s answers %d, not %d\n", name.c_str(), int(answer), int(expected));
+      g_failed = true;
+      state.SkipWithError("wrong answer");
+      return;
+    }
+    g_checked.insert(name);
+  }
+  standin::ClearHostRecord();
+  uint32_t calls = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(search());
+    if (callsHostServices && ++calls % 1024 == 0) {
+      state.PauseTiming();
+      standin::ClearHostRecord();
+      state.ResumeTiming();
+    }
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+  state.counters["text_bytes"] = bytes;  // what one search reads, for the report
+}
+
+typedef std::function<InUse*()> TextFor;
+
+void Register(const std::string& name, benchmark::TimeUnit unit,
+              const std::function<void(benchmark::State&, const std::string&)>& run) {
+  benchmark::RegisterBenchmark(name.c_str(), [name, run](benchmark::State& state) { run(state, name); })->Unit(unit);
+}
+
+void SkipNote(const std::string& name, const char* method) {
+  fprintf(stderr, "textsearch_bench: %s skipped: %s is not registered\n", name.c_str(), method);
+}
+
+// A method of an implementation, called as the host calls it, by name.
+// Start is 0 for the methods without one; matchMode is set before the
+// timing (and the method checked for) when it is not negative.
+void RegisterMethod(const std::string& name, benchmark::TimeUnit unit, const Implementation& implementation,
+                    const std::string& method, int32_t start, int32_t matchMode, TextFor textFor) {
+  const RegisteredMethod* search = implementation.Find(method);
+  const RegisteredMethod* checkType = implementation.Find("xsr_InStrCheckType");
+  if (!search) return SkipNote(name, method.c_str());
+  if (matchMode >= 0 && !checkType) return SkipNote(name, "xsr_InStrCheckType");
+  const bool byCharacter = method == "xsr_InStr" || method == "xsr_StartInStr";
+  Register(name, unit, [=](benchmark::State& state, const std::string& name) {
+    InUse* text = textFor();
+    if (matchMode >= 0) standin::CallMethod(*checkType, {uint32_t(matchMode)});
+    std::vector<uint32_t> arguments;
+    if (start) arguments.push_back(uint32_t(start));
+    arguments.push_back(standin::Word(text->source->get()));
+    arguments.push_back(standin::Word(text->find->get()));
+    const int32_t expected = byCharacter ? text->haystack.charPosition : text->haystack.bytePosition;
+    Measure(state, name, expected, text->n(), byCharacter,
+            [search, &arguments] { return int32_t(standin::CallMethod(*search, arguments)); });
+  });
+}
+
+// A peer over the haystack's bytes.
+void RegisterPeer(const std::string& name, TextFor textFor,
+                  int32_t (*peer)(const uint8_t*, uint32_t, const uint8_t*, uint32_t)) {
+  Register(name, benchmark::kMillisecond, [=](benchmark::State& state, const std::string& name) {
+    InUse* text = textFor();
+    Measure(state, name, text->haystack.bytePosition, text->n(), false,
+            [text, peer] { return peer(text->text(), text->n(), text->needle(), text->m()); });
+  });
+}
+
+void RegisterStrcasestr(const std::string& name, TextFor textFor) {
+  Register(name, benchmark::kMillisecond, [=](benchmark::State& state, const std::string& name) {
+    InUse* text = textFor();
+    if (text->terminatedText.empty()) {
+      text->terminatedText.assign(reinterpret_cast<const char*>(text->text()), text->n());
+      text->terminatedNeedle.assign(reinterpret_cast<const char*>(text->needle()), text->m());
+    }
+    const char* haystack = text->terminatedText.c_str();
+    const char* needle = text->terminatedNeedle.c_str();
+    Measure(state, name, text->haystack.bytePosition, text->n(), false,
+            [haystack, needle] { return peers::Strcasestr(haystack, needle); });
+  });
+}
+
+void RegisterIconvRoute(const std::string& name, TextFor textFor) {
+  Register(name, benchmark::kMillisecond, [=](benchmark::State& state, const std::string& name) {
+    static peers::IconvRoute route;
+    InUse* text = textFor();
+    Measure(state, name, text->haystack.charPosition, text->n(), false,
+            [text] { return route.Find(text->text(), text->n(), text->needle(), text->m()); });
+  });
+}
+
+void RegisterLarge(const Needle& needle, const Implementation& ours, const Implementation& straight) {
+  const TextFor text = [needle] { return g_texts->Large(needle); };
+  const auto ms = benchmark::kMillisecond;
+
+  const std::string bytes = "bytes/" + needle.corpus + "/" + Label(needle) + "/";
+  for (const Implementation* implementation : {&ours, &straight})
+    RegisterMethod(bytes + implementation->prefix + "InStrB", ms, *implementation, "xsr_InStrB", 0, -1, text);
+  if (needle.bytes.size() == 1) RegisterPeer(bytes + "memchr", text, peers::Memchr);
+  RegisterPeer(bytes + "memmem", text, peers::Memmem);
+  RegisterPeer(bytes + "sv_find", text, peers::StringViewFind);
+  RegisterPeer(bytes + "bm_horspool", text, peers::HorspoolSearcher);
+
+  // Case-blind in the automatic mode when the needle has a one-byte letter;
+  // then also exact (match mode 2) and the case-blind byte peer.
+  const std::string chars = "chars/" + needle.corpus + "/" + Label(needle) + "/";
+  const bool folds = bench::HasOneByteLetter(needle.bytes);
+  for (const Implementation* implementation : {&ours, &straight}) {
+    RegisterMethod(chars + implementation->prefix + "InStr", ms, *implementation, "xsr_InStr", 0, 0, text);
+    if (folds) RegisterMethod(chars + implementation->prefix + "InStr_exact", ms, *implementation, "xsr_InStr", 0, 2, text);
+  }
+  if (folds) RegisterStrcasestr(chars + "strcasestr", text);
+  RegisterIconvRoute(chars + "iconv_u32find", text);
+}
+
+void RegisterWorst(uint32_t m, const Implementation& ours, const Implementation& straight) {
+  const TextFor text = [m] { return g_texts->Worst(m); };
+  const std::string name = "worst/a/" + std::to_string(m) + "/";
+  for (const Implementation* implementation : {&ours, &straight})
+    RegisterMethod(name + implementation->prefix + "InStrB", benchmark::kMillisecond, *implementation, "xsr_InStrB", 0,
+                   -1, text);
+  RegisterPeer(name + "memmem", text, peers::Memmem);
+  RegisterPeer(name + "sv_find", text, peers::StringViewFind);
+  RegisterPeer(name + "bm_horspool", text, peers::HorspoolSearcher);
+}
+
+void RegisterSmall(const Needle& needle, const Implementation& ours, const Implementation& straight) {
+  const TextFor text = [needle] { return g_texts->Small(needle); };
+  const std::string name = "small/" + needle.corpus + "/" + Label(needle) + "/";
+  struct Call {
+    const char* label;
+    const char* method;
+    int32_t start, matchMode;
+  };
+  // Start 9: a later start, still before the needle.
+  const Call calls[] = {{"InStrB", "xsr_InStrB", 0, -1},       {"StartInStrB", "xsr_StartInStrB", 9, -1},
+                        {"InStr", "xsr_InStr", 0, 0},          {"StartInStr", "xsr_StartInStr", 9, 0},
+                        {"InStr_exact", "xsr_InStr", 0, 2}};
+  for (const Call& call : calls)
+    for (const Implementation* implementation : {&ours, &straight})
+      RegisterMethod(name + implementation->prefix + call.label, benchmark::kNanosecond, *implementation, call.method,
+                     call.start, call.matchMode, text);
+}
+
+// The stand-in host's string services alone, called as every character
+// search calls them: Source and find locked, then both unlocked. The stand-in
+// records each call, which a real host does not; this is that share of the
+// small character searches' time.
+void RegisterHostServices(const Needle& needle) {
+  Register("small/host/services/lock_unlock", benchmark::kNanosecond,
+           [needle](benchmark::State& state, const std::string& name) {
+             typedef void(HOST_CALL * StringService)(const HostString*);
+             const auto lock = reinterpret_cast<StringService>(standin::HostResolver()("REALLockString"));
+             const auto unlock = reinterpret_cast<StringService>(standin::HostResolver()("REALUnlockString"));
+             InUse* text = g_texts->Small(needle);
+             const HostString* source = text->source->get();
+             const HostString* find = text->find->get();
+             Measure(state, name, 1, text->n(), true, [=] {
+               lock(source);
+               lock(find);
+               unlock(source);
+               unlock(find);
+               return 1;
+             });
+           });
+}
+
+bool ParseOptions(int argc, char** argv, Options* options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--corpus=", 0) == 0) options->corpus = arg.substr(9);
+    else if (arg.rfind("--worst_mib=", 0) == 0) options->worstMib = uint32_t(atoi(arg.c_str() + 12));
+    else {
+      fprintf(stderr, "textsearch_bench: unknown argument %s\n", arg.c_str());
+      return false;
+    }
+  }
+  if (options->corpus.empty() || options->worstMib == 0) {
+    fprintf(stderr, "usage: textsearch_bench --corpus=DIR [--worst_mib=N] [benchmark flags]\n");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Options options;
+  if (!ParseOptions(argc, argv, &options)) return 2;
+
+  std::string error;
+  std::vector<Needle> needles;
+  if (!bench::ReadNeedles(options.corpus + "/needles.tsv", &needles, &error)) {
+    fprintf(stderr, "textsearch_bench: %s\n", error.c_str());
+    return 2;
+  }
+  standin::ResetHost();
+  std::unique_ptr<standin::Plugin> plugin = standin::LoadPlugin(TEXTSEARCH_PLUGIN, /*freshCopy=*/false, &error);
+  if (!plugin) {
+    fprintf(stderr, "textsearch_bench: cannot load %s: %s\n", TEXTSEARCH_PLUGIN, error.c_str());
+    return 2;
+  }
+  const std::vector<RegisteredMethod> straightRecords = StraightforwardRecords();
+  const Implementation ours{"", &plugin->methods}, straight{"straight_", &straightRecords};
+  g_texts.reset(new Texts(options));
+
+  for (const Needle& needle : needles) RegisterLarge(needle, ours, straight);
+  for (uint32_t m : {16u, 256u}) RegisterWorst(m, ours, straight);
+  for (const Needle& needle : needles) {
+    const bool small = needle.group == "series" ? needle.label == "1" || needle.label == "4" || needle.label == "16"
+                                              : needle.label == "4";
+    if (small) RegisterSmall(needle, ours, straight);
+  }
+  if (!needles.empty()) RegisterHostServices(needles.front());
+
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  g_texts.reset();
+  if (g_failed) fprintf(stderr, "textsearch_bench: some searches gave wrong answers (see above)\n");
+  return g_failed ? 1 : 0;
+}

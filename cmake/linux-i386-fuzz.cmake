@@ -1,0 +1,15 @@
+# 32-bit x86 Linux with clang, for the libFuzzer targets under fuzz/: the code
+# under test carries coverage for the fuzzer and both sanitizers, stopping at
+# the first report.
+include(${CMAKE_CURRENT_LIST_DIR}/linux-i386.cmake)
+set(CMAKE_C_COMPILER clang)
+set(CMAKE_CXX_COMPILER clang++)
+# -fno-sanitize=function: the host calls every method through one untyped
+# record word, as the stand-in host does; that is the interface, not a fault.
+set(SANITIZER_FLAGS "-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-sanitize-recover=all -fno-omit-frame-pointer -g")
+foreach(kind C CXX)
+  string(APPEND CMAKE_${kind}_FLAGS_INIT " ${SANITIZER_FLAGS}")
+endforeach()
+foreach(kind EXE SHARED MODULE)
+  string(APPEND CMAKE_${kind}_LINKER_FLAGS_INIT " -fsanitize=address,undefined")
+endforeach()

@@ -1,0 +1,82 @@
+// Fuzz target: the runner's call parser. The input is call text, read from a
+// heap block of exactly its size, so that a read past its end is reported.
+// ParseCall either reads a call or names its problem; a call it reads is
+// decided by the bytes it consumed alone and reads back the same when written
+// out again; any bytes quoted by QuoteBytes read back as themselves.
+#include <string.h>
+
+#include "fuzz/fuzz_support.h"
+#include "runner/call_parser.h"
+
+namespace {
+
+std::string Write(const ParsedCall& call) {
+  std::string text = call.method + "(";
+  for (size_t i = 0; i < call.arguments.size(); ++i) {
+    const CallArgument& argument = call.arguments[i];
+    if (i) text += ", ";
+    switch (argument.kind) {
+      case CallArgument::kInteger: text += std::to_string(argument.integer); break;
+      case CallArgument::kString: text += QuoteBytes(argument.bytes); break;
+      case CallArgument::kNil: text += "nil"; break;
+    }
+  }
+  return text + ")";
+}
+
+bool SameCall(const ParsedCall& a, const ParsedCall& b) {
+  if (a.method != b.method || a.arguments.size() != b.arguments.size()) return false;
+  for (size_t i = 0; i < a.arguments.size(); ++i) {
+    const CallArgument &x = a.arguments[i], &y = b.arguments[i];
+    if (x.kind != y.kind || (x.kind == CallArgument::kInteger && x.integer != y.integer) ||
+        (x.kind == CallArgument::kString && x.bytes != y.bytes))
+      return false;
+  }
+  return true;
+}
+
+// Parses text as a whole call; fails the run when it does not read as one.
+ParsedCall ParseWhole(const std::string& text, const char* what) {
+  ParsedCall call;
+  size_t consumed = 0;
+  std::string error;
+  if (!ParseCall(text, &call, &consumed, &error)) fuzz::Fail(std::string(what) + " does not parse: " + error);
+  if (consumed != text.size())
+    fuzz::Fail(std::string(what) + " parsed only " + std::to_string(consumed) + " of " + std::to_string(text.size()) +
+               " bytes");
+  return call;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::unique_ptr<char[]> block(new char[size ? size : 1]);
+  if (size) memcpy(block.get(), data, size);
+  const std::string_view text(block.get(), size);
+
+  ParsedCall call;
+  size_t consumed = SIZE_MAX;
+  std::string error;
+  if (ParseCall(text, &call, &consumed, &error)) {
+    if (consumed > size) fuzz::Fail("consumed " + std::to_string(consumed) + " bytes of " + std::to_string(size));
+    ParsedCall prefix;
+    size_t prefixConsumed = 0;
+    if (!ParseCall(text.substr(0, consumed), &prefix, &prefixConsumed, &error) || prefixConsumed != consumed ||
+        !SameCall(prefix, call))
+      fuzz::Fail("the consumed bytes alone read as another call");
+    if (!SameCall(ParseWhole(Write(call), "the call written out again"), call))
+      fuzz::Fail("the call written out again reads as another call: " + Write(call));
+  } else if (error.empty()) {
+    fuzz::Fail("a call that does not parse, without a reason");
+  }
+
+  // Only printable ASCII, so that any bytes can stand on a case-file line.
+  const std::string quoted = QuoteBytes(text);
+  for (char c : quoted)
+    if (c < 0x20 || c > 0x7E) fuzz::Fail("QuoteBytes wrote a byte outside printable ASCII");
+  const ParsedCall quotedCall = ParseWhole("f(" + quoted + ")", "a quoted literal");
+  if (quotedCall.arguments.size() != 1 || quotedCall.arguments[0].kind != CallArgument::kString ||
+      quotedCall.arguments[0].bytes != text)
+    fuzz::Fail("QuoteBytes' literal reads back as other bytes: " + quoted);
+  return 0;
+}
