@@ -23,7 +23,9 @@ foreach(cases ${CASE_FILES})
 endforeach()
 
 if(TARGET select_folder_test)
-  add_test(NAME memcheck_select_folder_test COMMAND ${MEMCHECK} "" $<TARGET_FILE:select_folder_test>)
+  foreach(unit_test select_folder_test shell_faults_test)
+    add_test(NAME memcheck_${unit_test} COMMAND ${MEMCHECK} "" $<TARGET_FILE:${unit_test}>)
+  endforeach()
   # The line-based stand-in dialog: browse to a folder, to an item outside
   # the file system, back, and confirm; then a cancelled run.
   add_test(NAME memcheck_hostsim_select_folder
