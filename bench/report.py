@@ -3,8 +3,8 @@
 
     report.py RESULTS.json REPORT.md PLOT.png [--setting TEXT]...
 
-Every figure is the median over the repetitions (CPU time); every ratio is
-one of two medians from the same run. Speed ratios read "x faster than y"
+Every figure is the median over the rounds of one run (CPU time); every
+ratio is one of two medians from that run. Speed ratios read "x faster than y"
 when above 1. The plot is drawn by gnuplot.
 """
 
@@ -18,17 +18,32 @@ SERIES = [1, 2, 3, 4, 6, 8, 12, 16, 32, 64, 256]
 UNIT = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 
 
+def median(values):
+    values = sorted(values)
+    middle = len(values) // 2
+    return values[middle] if len(values) % 2 else (values[middle - 1] + values[middle]) / 2
+
+
 def load(path):
-    """(group, corpus, needle, implementation) -> (seconds per search, bytes read)."""
+    """(group, corpus, needle, implementation) -> (median seconds per search, bytes read).
+
+    The median is over the runs of one name (one a round), or Google
+    Benchmark's median aggregate where the run has one."""
     with open(path) as f:
         data = json.load(f)
-    runs = {}
+    samples, aggregates, sizes = {}, {}, {}
     for b in data["benchmarks"]:
-        if b.get("aggregate_name", "median") != "median" or b.get("error_occurred"):
+        key = tuple(part for part in b["run_name"].split("/") if ":" not in part)  # not "min_time:0.1"
+        if len(key) != 4 or b.get("error_occurred"):
             continue
-        key = tuple(b["run_name"].split("/"))
-        if len(key) == 4:
-            runs[key] = (b["cpu_time"] * UNIT[b["time_unit"]], b.get("text_bytes", 0))
+        seconds = b["cpu_time"] * UNIT[b["time_unit"]]
+        sizes[key] = b.get("text_bytes", 0)
+        if b.get("run_type") == "aggregate":
+            if b.get("aggregate_name") == "median":
+                aggregates[key] = seconds
+        else:
+            samples.setdefault(key, []).append(seconds)
+    runs = {key: (aggregates.get(key) or median(samples[key]), sizes[key]) for key in set(samples) | set(aggregates)}
     return data["context"], runs
 
 
@@ -289,7 +304,8 @@ def main():
     parts = [
         "# Benchmarks\n",
         "Produced by `scripts/bench.sh` (see below); do not edit by hand.\n",
-        "Every figure is the median over the repetitions of one run (CPU time); every ratio divides two medians "
+        "Every figure is the median over the rounds of one run (CPU time): each round runs every benchmark of "
+        "a needle once, so that what is compared is measured side by side. Every ratio divides two medians "
         "from that same run, and reads \"so many times faster\" (above 1) or slower (below 1). GB/s are 10^9 bytes "
         "of Source a second. The texts are about 64 MiB and the needle occurs only at their very end, so every "
         "search is a full scan.\n",

@@ -3,7 +3,11 @@
 // its registered record, with guard-paged host string records), against the
 // peers and the straightforward implementation, all in one run.
 //
-//   textsearch_bench --corpus=DIR [--worst_mib=N] [Google Benchmark flags]
+//   textsearch_bench --corpus=DIR [--worst_mib=N] [--rounds=N] [--small_min_time=SECONDS]
+//                    [Google Benchmark flags]
+//
+// Each benchmark runs once per round (see RegisterRounds); the report takes
+// medians over the rounds.
 //
 // DIR holds what bench/make_corpus.py writes. Names read
 // group/corpus/needle/implementation:
@@ -45,6 +49,8 @@ constexpr uint32_t kSmallSource = 64;
 struct Options {
   std::string corpus;
   uint32_t worstMib = 4;
+  int rounds = 1;
+  double smallMinTime = 0;  // 0: the --benchmark_min_time of all
 };
 
 // One implementation of the methods: the plugin's records, or the
@@ -185,9 +191,35 @@ void Measure(benchmark::State& state, const std::string& name, int32_t expected,
 
 typedef std::function<InUse*()> TextFor;
 
+// Benchmarks are registered a group at a time (those of one needle, say) and
+// run in rounds: each round runs every benchmark of the group once, so that a
+// method and what it is compared with are measured side by side, not minutes
+// apart, and a burst of load on the shared machine falls on both. The report
+// takes the median over the rounds.
+struct Pending {
+  std::string name;
+  benchmark::TimeUnit unit;
+  std::function<void(benchmark::State&, const std::string&)> run;
+};
+std::vector<Pending> g_pending;
+
 void Register(const std::string& name, benchmark::TimeUnit unit,
               const std::function<void(benchmark::State&, const std::string&)>& run) {
-  benchmark::RegisterBenchmark(name.c_str(), [name, run](benchmark::State& state) { run(state, name); })->Unit(unit);
+  g_pending.push_back(Pending{name, unit, run});
+}
+
+void RegisterRounds(const Options& options) {
+  for (int round = 0; round < options.rounds; ++round) {
+    for (const Pending& pending : g_pending) {
+      const std::string name = pending.name;
+      const auto run = pending.run;
+      benchmark::internal::Benchmark* benchmark =
+          benchmark::RegisterBenchmark(name.c_str(), [name, run](benchmark::State& state) { run(state, name); });
+      benchmark->Unit(pending.unit);
+      if (pending.unit == benchmark::kNanosecond && options.smallMinTime > 0) benchmark->MinTime(options.smallMinTime);
+    }
+  }
+  g_pending.clear();
 }
 
 void SkipNote(const std::string& name, const char* method) {
@@ -331,13 +363,17 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     const std::string arg = argv[i];
     if (arg.rfind("--corpus=", 0) == 0) options->corpus = arg.substr(9);
     else if (arg.rfind("--worst_mib=", 0) == 0) options->worstMib = uint32_t(atoi(arg.c_str() + 12));
+    else if (arg.rfind("--rounds=", 0) == 0) options->rounds = atoi(arg.c_str() + 9);
+    else if (arg.rfind("--small_min_time=", 0) == 0) options->smallMinTime = atof(arg.c_str() + 17);
     else {
       fprintf(stderr, "textsearch_bench: unknown argument %s\n", arg.c_str());
       return false;
     }
   }
-  if (options->corpus.empty() || options->worstMib == 0) {
-    fprintf(stderr, "usage: textsearch_bench --corpus=DIR [--worst_mib=N] [benchmark flags]\n");
+  if (options->corpus.empty() || options->worstMib == 0 || options->rounds < 1) {
+    fprintf(stderr,
+            "usage: textsearch_bench --corpus=DIR [--worst_mib=N] [--rounds=N] [--small_min_time=SECONDS] "
+            "[benchmark flags]\n");
     return false;
   }
   return true;
@@ -366,14 +402,21 @@ int main(int argc, char** argv) {
   const Implementation ours{"", &plugin->methods}, straight{"straight_", &straightRecords};
   g_texts.reset(new Texts(options));
 
-  for (const Needle& needle : needles) RegisterLarge(needle, ours, straight);
-  for (uint32_t m : {16u, 256u}) RegisterWorst(m, ours, straight);
+  for (const Needle& needle : needles) {
+    RegisterLarge(needle, ours, straight);
+    RegisterRounds(options);
+  }
+  for (uint32_t m : {16u, 256u}) {
+    RegisterWorst(m, ours, straight);
+    RegisterRounds(options);
+  }
   for (const Needle& needle : needles) {
     const bool small = needle.group == "series" ? needle.label == "1" || needle.label == "4" || needle.label == "16"
                                               : needle.label == "4";
     if (small) RegisterSmall(needle, ours, straight);
   }
   if (!needles.empty()) RegisterHostServices(needles.front());
+  RegisterRounds(options);  // the small inputs all together: their texts are made in no time
 
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
