@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # fuzz.sh [TARGET...]: builds the libFuzzer targets (preset linux-fuzz) and
-# runs each for FUZZ_SECONDS seconds (default 60), as many at once as there
-# are processors, from its seed corpus in fuzz/corpus/TARGET. Fails on any
-# finding: a crash, a sanitizer report, a leak, a hang, or a difference from
-# a target's model. Targets: byte_search char_search call_parser (default all).
+# runs each for FUZZ_SECONDS seconds (default 60), all at once, from its seed
+# corpus in fuzz/corpus/TARGET and what earlier runs here added to it. Fails
+# on any finding: a crash, a sanitizer report, a leak, a hang, or a difference
+# from a target's model. Targets: byte_search char_search call_parser (all by
+# default).
 #
 # A long run: FUZZ_SECONDS=3600 scripts/fuzz.sh
 # Findings go to build/linux-fuzz/findings/TARGET/; replay one with
@@ -42,9 +43,7 @@ run() {  # run TARGET: one bounded libFuzzer run; its log and status in $out/run
 
 rm -rf "$out/runs"
 mkdir -p "$out/runs"
-jobs=$(nproc)
 for target in "${targets[@]}"; do
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
   echo "fuzz: $target for ${seconds}s"
   run "$target" &
 done
