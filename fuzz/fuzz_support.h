@@ -62,7 +62,8 @@ class Input {
   }
 
   // An Integer argument: one byte read as a small signed value, or one of the
-  // extremes, or a whole 32-bit word.
+  // extremes, or a whole 32-bit word, or a 16-bit word as is or times four
+  // (positions inside the long texts).
   int32_t Integer() {
     switch (const uint8_t b = Byte()) {
       case 0x80: return int32_t(Word32());
@@ -70,6 +71,8 @@ class Input {
       case 0x82: return INT32_MIN + 1;
       case 0x83: return INT32_MAX;
       case 0x84: return INT32_MAX - 1;
+      case 0x85: return int32_t(Word16());
+      case 0x86: return int32_t(Word16() * 4);
       default: return int8_t(b);
     }
   }
