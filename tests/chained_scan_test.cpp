@@ -10,21 +10,22 @@
 
 namespace {
 
-using chained_scan::kBlockLength;
-using chained_scan::kPartLength;
+using chained_scan::kChains;
+using chained_scan::PartLength;
 
 template <typename Bytes>
 void CheckAgainstOneChain(uint32_t seed) {
   std::mt19937 random(seed);
   for (int round = 0; round < 300; ++round) {
-    static const uint32_t kLengths[] = {1, 2, 3, 5, 8, 17, 64, 300, chained_scan::kLongestPattern + 1};
+    static const uint32_t kLengths[] = {1, 2, 3, 5, 8, 17, 64, 65, 300, chained_scan::kLongestPattern + 1};
     const uint32_t m = kLengths[random() % std::size(kLengths)];
     std::string pattern;
     for (uint32_t i = 0; i < m; ++i) pattern.push_back("abcdE"[random() % 5]);
     // Text without the pattern's rare byte, so that occurrences are the planted ones;
     // every fourth round lets it occur by chance as well.
     const bool natural = round % 4 == 0;
-    const uint32_t n = kBlockLength * (1 + random() % 3) + m + random() % 5000;
+    const uint32_t partLength = PartLength(m);
+    const uint32_t n = kChains * partLength * (1 + random() % 3) + m + random() % 5000;
     std::string text(n, 'a');
     for (char& c : text) c = (natural ? "abcdE" : "abcd")[random() % (natural ? 5 : 4)];
     if (random() % 2) {  // same-case copies of upper-case bytes test the folded table
@@ -33,7 +34,7 @@ void CheckAgainstOneChain(uint32_t seed) {
     }
     for (uint32_t planted = random() % 4; planted-- > 0;) {
       // Near a part or block edge, or anywhere.
-      uint32_t at = random() % 2 ? (1 + random() % (n / kPartLength)) * kPartLength - random() % (m + 3)
+      uint32_t at = random() % 2 ? (1 + random() % (n / partLength)) * partLength - random() % (m + 3)
                                  : uint32_t(random() % n);
       if (at + m <= n) text.replace(at, m, pattern);
     }

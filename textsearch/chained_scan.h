@@ -70,30 +70,32 @@ uint32_t ScanOneChain(const uint8_t* text, const uint8_t* pattern, uint32_t n, u
 
 namespace chained_scan {
 constexpr uint32_t kChains = 8;
-constexpr uint32_t kPartLength = 8 * 1024;
-constexpr uint32_t kBlockLength = kChains * kPartLength;
 constexpr uint32_t kBatchSteps = 4;
 // Patterns this long skip far enough on one chain.
-constexpr uint32_t kLongestPattern = kPartLength / 8;
+constexpr uint32_t kLongestPattern = 4096;
 constexpr uint32_t kNone = UINT32_MAX;
+
+// A part is long against the pattern, so that its chain makes many steps
+// before the lockstep ends: a chain moves about m bytes a step at best.
+inline uint32_t PartLength(uint32_t m) { return m <= 64 ? 32 * 1024 : 256 * m; }
 
 // Each chain's position lives in a variable of its own (at0 ... at7) rather
 // than an array, so that the compiler keeps them all in registers.
 #define TEXTSEARCH_EACH_CHAIN(X) X(0) X(1) X(2) X(3) X(4) X(5) X(6) X(7)
 
-// Eight chains over eight consecutive parts of [base, base + kBlockLength),
+// Eight chains over eight consecutive parts of partLength bytes from base,
 // each part reaching m - 1 bytes into the next so that every occurrence that
 // starts in it lies inside it. Gives the leftmost occurrence that starts in
-// the block, or kNone. The caller guarantees base + kBlockLength + m - 1 ≤ n.
+// the block, or kNone. The caller guarantees base + 8 * partLength + m - 1 ≤ n.
 template <typename Bytes>
-uint32_t ScanBlock(const uint8_t* text, const uint8_t* pattern, uint32_t base, uint32_t m) {
+uint32_t ScanBlock(const uint8_t* text, const uint8_t* pattern, uint32_t base, uint32_t m, uint32_t partLength) {
   const int32_t* const skip = g_skipTable;
   // atK is the text byte under the pattern's last byte on chain K. While every
   // chain is before its roomK, a batch of steps and the look after it stay
   // inside the chain's part.
 #define DECLARE_CHAIN(k)                                                     \
-  const uint8_t* at##k = text + base + k * kPartLength + m - 1;              \
-  const uint8_t* const end##k = text + base + (k + 1) * kPartLength + m - 1; \
+  const uint8_t* at##k = text + base + k * partLength + m - 1;              \
+  const uint8_t* const end##k = text + base + (k + 1) * partLength + m - 1; \
   const uint8_t* const room##k = end##k - kBatchSteps * m;
   TEXTSEARCH_EACH_CHAIN(DECLARE_CHAIN)
 #undef DECLARE_CHAIN
@@ -142,8 +144,9 @@ uint32_t ScanWithSkipTable(const uint8_t* text, const uint8_t* pattern, uint32_t
   using namespace chained_scan;
   uint32_t base = 0;
   if (m <= kLongestPattern) {
-    for (; n - base >= kBlockLength + m - 1; base += kBlockLength) {
-      const uint32_t hit = ScanBlock<Bytes>(text, pattern, base, m);
+    const uint32_t partLength = PartLength(m), blockLength = kChains * partLength;
+    for (; n - base >= blockLength + m - 1; base += blockLength) {
+      const uint32_t hit = ScanBlock<Bytes>(text, pattern, base, m, partLength);
       if (hit != kNone) return hit;
     }
   }
