@@ -203,12 +203,13 @@ def small_table(r):
             "xsr_StartInStr and xsr_StartInStrB start at 9. Both sides are called the same way, through "
             "method records, with the same host strings.\n")
     services = r.time("small", "host", "services", "lock_unlock")
-    if services:
-        note += (f"\nEvery character search locks and unlocks Source and find through the host, on both sides. The "
-                 f"stand-in host records each of those calls, and the four alone take {services * 1e9:.0f} ns "
-                 f"(median), most of a 64-byte character search: the character methods' ratios above are diluted "
-                 f"by that shared cost and say little about the methods' own set-up cost. A real host's lock is a "
-                 f"counter.\n")
+    straight = [r.time("small", c, n, "straight_" + m) for c, n, m in small_cases(r) if not is_byte_method(m)]
+    straight = [t for t in straight if t]
+    if services and straight:
+        note += (f"\nEvery character search locks and unlocks Source and find through the host, on both sides. In "
+                 f"the stand-in host, which records each call, the four calls alone take {services * 1e9:.0f} ns "
+                 f"(median), {services / median(straight):.0%} of the straightforward 64-byte character search's "
+                 f"median time, a shared cost that pulls the character methods' ratios towards 1.\n")
     return table(["corpus", "needle", "method", "ours (ns)", "straightforward (ns)", "ours ÷ straightforward (time)"],
                  rows) + note
 
@@ -321,6 +322,11 @@ def main():
         "## Machine and settings\n", machine(context),
         "".join(f"- {s}\n" for s in settings) + "\n",
         "## Goals\n", goals(r),
+        "\nEach row gives the worst ratio over the needles it covers. 1: memchr's time over xsr_InStrB's, both "
+        "corpora. 2: the needle series of both corpora. 3: xsr_InStr in match mode 0 (case-blind) against the "
+        "same search in mode 2 (exact), for every needle holding a one-byte letter. 4: the Japanese kana, kanji "
+        "and ASCII-letter needles, xsr_InStr against xsr_InStrB and the iconv route on the same text and needle. "
+        "5: each method's time over the straightforward implementation's on a 64-byte Source.\n",
         "\n![GB/s by needle length](benchmarks.png)\n",
         "## Byte search (xsr_InStrB), GB/s\n",
         "### English\n", byte_table(r, "en"),
