@@ -79,8 +79,9 @@ class Input {
 
   // A text: a length byte; below 0xF0 that many bytes follow. From 0xF0 a
   // unit (length byte, bytes) follows, repeated to a length from a 16-bit
-  // word times three: long enough for the scanners' block-wise paths. With
-  // an alphabet, each byte b stands for alphabet[b % its size].
+  // word times eight, up to half a megabyte: long enough for the scanners'
+  // side-by-side chains. With an alphabet, each byte b stands for
+  // alphabet[b % its size].
   std::string Text(const std::string& alphabet = std::string()) {
     const uint8_t length = Byte();
     std::string text;
@@ -88,7 +89,7 @@ class Input {
       text = Bytes(length);
     } else {
       text = Bytes(1 + Byte() % 32);
-      const size_t total = size_t(Word16()) * 3;
+      const size_t total = size_t(Word16()) * 8;
       while (!text.empty() && text.size() < total) text += text;
       text.resize(std::min(text.size(), total));
     }
@@ -105,7 +106,7 @@ class Input {
 // The bad-character scan takes up to n times m steps on texts made for it,
 // and the models as many; texts are cut so that n times m stays below this,
 // and a run that still takes seconds is a hang, not a slow input.
-constexpr size_t kMostSteps = size_t(1) << 23;
+constexpr size_t kMostSteps = size_t(1) << 24;
 inline void CutToBoundedWork(std::string& source, const std::string& find) {
   if (!find.empty() && source.size() > kMostSteps / find.size()) source.resize(kMostSteps / find.size());
 }
