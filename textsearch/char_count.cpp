@@ -43,6 +43,15 @@ inline uint32_t CountBits(uint32_t x) {
   return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
 }
 
+// CountBits (a) + CountBits (b), sharing the last steps: every 4-bit field of
+// the two partial sums together stays below 16.
+inline uint32_t CountBitsOfTwo(uint32_t a, uint32_t b) {
+  a = a - ((a >> 1) & 0x55555555u);
+  b = b - ((b >> 1) & 0x55555555u);
+  uint32_t x = (a & 0x33333333u) + ((a >> 2) & 0x33333333u) + (b & 0x33333333u) + ((b >> 2) & 0x33333333u);
+  return ((((x & 0x0F0F0F0Fu) + ((x >> 4) & 0x0F0F0F0Fu))) * 0x01010101u) >> 24;
+}
+
 // Index of the lowest set bit; x is not 0.
 inline uint32_t LowestBit(uint32_t x) { return uint32_t(__builtin_ctz(x)); }
 
@@ -53,9 +62,12 @@ const uint8_t* AdvanceCountingChars(const uint8_t* walker, const uint8_t* target
   uint32_t chars = 0, carry = 0;
   const uint8_t* p = walker;
   // Whole blocks before target: every boundary in them is a character start.
-  for (; target - p >= ptrdiff_t(kBlock); p += kBlock) {
-    chars += kBlock - CountBits(SecondBytesOfBlock(p, carry));
+  for (; target - p >= ptrdiff_t(2 * kBlock); p += 2 * kBlock) {
+    const uint32_t first = SecondBytesOfBlock(p, carry);
+    const uint32_t second = SecondBytesOfBlock(p + kBlock, carry);
+    chars += 2 * kBlock - CountBitsOfTwo(first, second);
   }
+  for (; target - p >= ptrdiff_t(kBlock); p += kBlock) chars += kBlock - CountBits(SecondBytesOfBlock(p, carry));
   if (end - p >= ptrdiff_t(kBlock)) {
     // target lies in this block, which the text holds whole.
     const uint32_t second = SecondBytesOfBlock(p, carry);
