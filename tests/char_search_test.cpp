@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "tests/in_process_textsearch.h"
 #include "tests/injectable_work_buffers.h"
 #include "tests/plugin_under_test.h"
 #include "textsearch/char_search.h"
@@ -187,16 +188,7 @@ TEST_F(CharSearchTest, StringServicesAreBoundOnceAndAbsentOnesAskedForAtEveryUse
 // The verified search's work buffers, with the code linked in and the
 // allocator able to fail.
 
-class WorkBufferTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    standin::ResetHost();
-    REALPluginMain(standin::HostResolver());
-    g_matchMode = 0;
-    work_buffers::ResetCounts();
-  }
-  void TearDown() override { work_buffers::ResetCounts(); }
-};
+using WorkBufferTest = InProcessTextsearchTest;
 
 TEST_F(WorkBufferTest, VerifiedSearchReleasesBothBuffersOnceOnEveryPath) {
   standin::GuardedString source("\x58\x82\x41" "x\x82\x61"), find("x\x82\x61");

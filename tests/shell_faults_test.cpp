@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/trace_lines.h"
 #include "standin/shell/shell_script.h"
 #include "tests/plugin_under_test.h"
 
@@ -58,18 +59,6 @@ std::vector<Step> Steps() {
   steps.push_back({"SHBrowseForFolderA gives null: closed", Scripted({}), nullptr});
   steps.push_back({"the opening folder confirmed", Scripted({shell::Confirm()}), "C:\\Work"});
   return steps;
-}
-
-std::vector<std::string> ReadLines(FILE* stream) {
-  std::vector<std::string> lines;
-  rewind(stream);
-  char line[1024];
-  while (fgets(line, sizeof line, stream)) {
-    std::string text = line;
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    lines.push_back(text);
-  }
-  return lines;
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }

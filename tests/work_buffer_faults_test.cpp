@@ -4,6 +4,7 @@
 // as it was, and leaves nothing behind that changes the next search.
 #include <string>
 
+#include "tests/in_process_textsearch.h"
 #include "tests/injectable_work_buffers.h"
 #include "tests/plugin_under_test.h"
 #include "textsearch/char_search.h"
@@ -34,16 +35,8 @@ const VerifiedCase kCases[] = {
     {"find longer than the rest of the text", 1, "x\x82", "x\x82\x61", 0},
 };
 
-class WorkBufferFaultTest : public ::testing::Test {
+class WorkBufferFaultTest : public InProcessTextsearchTest {
  protected:
-  void SetUp() override {
-    standin::ResetHost();
-    REALPluginMain(standin::HostResolver());
-    g_matchMode = 0;
-    work_buffers::ResetCounts();
-  }
-  void TearDown() override { work_buffers::ResetCounts(); }
-
   // One search: its result, checked for the host's record and the buffers.
   int32_t Search(const VerifiedCase& c, const std::string& context) {
     standin::GuardedString source(c.source), find(c.find);

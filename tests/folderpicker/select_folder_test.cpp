@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/trace_lines.h"
 #include "standin/shell/shell_script.h"
 #include "tests/plugin_under_test.h"
 
@@ -65,18 +66,6 @@ void ExpectResourcesSettled() {
   EXPECT_EQ(shell::ListsNotFreed(), 0);
   for (const char* fault : {"callback returned", "owned by the dialog", "already", "no longer valid", "not a list"})
     for (const std::string& line : record) EXPECT_EQ(line.find(fault), std::string::npos) << line;
-}
-
-std::vector<std::string> ReadLines(FILE* stream) {
-  std::vector<std::string> lines;
-  rewind(stream);
-  char line[1024];
-  while (fgets(line, sizeof line, stream)) {
-    std::string text = line;
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    lines.push_back(text);
-  }
-  return lines;
 }
 
 class SelectFolderTest : public ::testing::Test {

@@ -46,7 +46,7 @@ run_dialog() {
   if [ -z "$window" ]; then
     fail "$name: no visible \"Browse for Folder\" window"; kill "$pid" 2>/dev/null; wait "$pid"; return
   fi
-  sleep 1  # let the dialog finish drawing its selection and status line
+  sleep 3  # let the dialog finish drawing its selection and status line, also on a busy machine
   if [ -n "$screenshot" ]; then
     import -window "$window" "$screenshot" 2>/dev/null || import -window root "$screenshot"
     screenshot=
