@@ -33,6 +33,10 @@ timeout 120 "$wine_run" "$prefix" --init || { echo "could not make the Wine pref
 # run_dialog NAME KEY EXPECTED: opens the dialog from a fresh folder, presses KEY.
 run_dialog() {
   local name=$1 key=$2 expected=$3 folder window pid up
+  # The run's output files exist before the listing below: made later, they
+  # would change a folder on the way after it was listed.
+  : >"$work/$name.out"
+  : >"$work/$name.err"
   folder=$(mktemp -d "$work/start.XXXXXX") && folder=$(cd "$folder" && pwd -P)
   # Wine's folder browser compares item lists that carry each folder's last
   # access time; a folder on the way that changed since it was last listed
