@@ -4,12 +4,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/linux-i386.cmake)
 set(CMAKE_C_COMPILER clang)
 set(CMAKE_CXX_COMPILER clang++)
+include(${CMAKE_CURRENT_LIST_DIR}/sanitizer_flags.cmake)
 # -fno-sanitize=function: the host calls every method through one untyped
 # record word, as the stand-in host does; that is the interface, not a fault.
-set(SANITIZER_FLAGS "-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-sanitize-recover=all -fno-omit-frame-pointer -g")
-foreach(kind C CXX)
-  string(APPEND CMAKE_${kind}_FLAGS_INIT " ${SANITIZER_FLAGS}")
-endforeach()
-foreach(kind EXE SHARED MODULE)
-  string(APPEND CMAKE_${kind}_LINKER_FLAGS_INIT " -fsanitize=address,undefined")
-endforeach()
+add_sanitizer_flags("-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-sanitize-recover=all -fno-omit-frame-pointer -g" "-fsanitize=address,undefined")
