@@ -3,19 +3,19 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "standin/standin_host.h"
+#include "testing/textsearch_model.h"
 
 namespace straightforward {
 namespace {
 
+using model::IsLead;
+using model::IsLetter;
+using model::IsTrail;
+using model::Upper;
+
 const uint8_t* Data(const HostString* s) { return s->buffer + 1; }
 uint32_t Length(const HostString* s) { return s->length; }
 
-// Byte classes of Shift_JIS.
-bool IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsTrail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-bool IsLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
-uint8_t Upper(uint8_t b) { return b >= 'a' && b <= 'z' ? uint8_t(b - 0x20) : b; }
 uint8_t Lower(uint8_t b) { return b >= 'A' && b <= 'Z' ? uint8_t(b + 0x20) : b; }
 
 // p is a character start before end: the next one.
@@ -71,13 +71,16 @@ void HOST_CALL InStrCheckType(int32_t type) { g_matchMode = int16_t(type & 0xFFF
 
 enum class Matching { kExactAnywhere, kExactOnBoundary, kFoldedOnBoundary, kFoldedVerified };
 
+// Exact unless the match mode is 0 and the pattern has a one-byte letter;
+// folded matching re-compares each hit when a two-byte character of the
+// pattern ends in a letter, which the folded scan alone would take up to case.
 Matching ChooseMatching(const uint8_t* p, uint32_t m) {
   const Matching exact = IsTrail(p[0]) ? Matching::kExactOnBoundary : Matching::kExactAnywhere;
   if (g_matchMode != 0) return exact;
-  bool leadOrLetter = false, letter = false, firstLetter = false, other = false, lowerTrail = false;
+  bool leadOrLetter = false, letter = false, firstLetter = false, other = false, letterTrail = false;
   for (uint32_t i = 0; i < m; ++i) {
     if (IsLead(p[i])) {
-      if (i + 1 < m && IsTrail(p[i + 1])) lowerTrail |= p[++i] >= 'a' && p[i] <= 'z';
+      if (i + 1 < m && IsTrail(p[i + 1])) letterTrail |= IsLetter(p[++i]);
       other = leadOrLetter = true;
     } else if (IsLetter(p[i])) {
       letter = leadOrLetter = true;
@@ -89,8 +92,7 @@ Matching ChooseMatching(const uint8_t* p, uint32_t m) {
   const int score = int(leadOrLetter) + int(letter) + int(firstLetter);
   if (score == 0) return exact;
   if (score == 1) return Matching::kExactOnBoundary;
-  if (score == 2) return Matching::kFoldedOnBoundary;
-  return other && lowerTrail ? Matching::kFoldedVerified : Matching::kFoldedOnBoundary;
+  return other && letterTrail ? Matching::kFoldedVerified : Matching::kFoldedOnBoundary;
 }
 
 // Upper-cases the letters that stand as one-byte characters.
@@ -137,14 +139,14 @@ const uint8_t* SearchFrom(const uint8_t* from, const uint8_t* end, const uint8_t
 
 // The host's string services, bound on first use like the plugin's.
 typedef void(HOST_CALL* StringService)(const HostString*);
-void Lock(const HostString* s) {
-  static const StringService lock = reinterpret_cast<StringService>(standin::HostResolver()("REALLockString"));
-  if (lock) lock(s);
+EntryResolver g_resolver = nullptr;
+StringService g_lock = nullptr, g_unlock = nullptr;
+void Use(StringService& service, const char* name, const HostString* s) {
+  if (!service && g_resolver) service = reinterpret_cast<StringService>(g_resolver(name));
+  if (service) service(s);
 }
-void Unlock(const HostString* s) {
-  static const StringService unlock = reinterpret_cast<StringService>(standin::HostResolver()("REALUnlockString"));
-  if (unlock) unlock(s);
-}
+void Lock(const HostString* s) { Use(g_lock, "REALLockString", s); }
+void Unlock(const HostString* s) { Use(g_unlock, "REALUnlockString", s); }
 
 int32_t HOST_CALL StartInStr(int32_t start, const HostString* source, const HostString* find) {
   if (!source || !find) return 0;
@@ -181,5 +183,14 @@ const MethodDefinition kMethods[5] = {
     {reinterpret_cast<HostMethod>(StartInStrB), 0,
      "xsr_StartInStrB(Start as Integer, Source as string, find as String) as Integer"},
 };
+
+void HOST_CALL PluginMain(EntryResolver resolver) {
+  g_resolver = resolver;
+  g_lock = g_unlock = nullptr;
+  g_matchMode = 0;
+  auto registerMethod = reinterpret_cast<void(HOST_CALL*)(const MethodDefinition*)>(resolver("PluginRegisterMethod"));
+  for (const MethodDefinition& method : kMethods)
+    if (registerMethod) registerMethod(&method);
+}
 
 }  // namespace straightforward

@@ -4,8 +4,9 @@ function(add_plugin name)
   target_link_libraries(${name} PRIVATE project_options)
   set_target_properties(${name} PROPERTIES PREFIX "")
   if(WIN32)
-    # Nothing is exported but what is marked for export.
-    target_link_options(${name} PRIVATE -Wl,--exclude-all-symbols -static-libgcc -static-libstdc++)
+    # Nothing is exported but what is marked for export (the toolchain links
+    # the runtime in statically).
+    target_link_options(${name} PRIVATE -Wl,--exclude-all-symbols)
   else()
     set_target_properties(${name} PROPERTIES SUFFIX ".so")
     target_link_options(${name} PRIVATE -Wl,--version-script=${PROJECT_SOURCE_DIR}/host/exports.map -Wl,--no-undefined)

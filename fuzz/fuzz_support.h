@@ -1,7 +1,7 @@
-// What the fuzz targets share: textsearch started through REALPluginMain on
-// the stand-in host and its methods reached through the records it
-// registered, a reader that turns any input into arguments, and the checks
-// that end the run on the first difference so that libFuzzer keeps the input.
+// What the fuzz targets share beyond test_support's model, arguments and
+// checks: textsearch's linked code started once through REALPluginMain on the
+// stand-in host, a reader that turns any input into arguments, and the end
+// of the run on the first difference, so that libFuzzer keeps the input.
 #pragma once
 
 #include <limits.h>
@@ -16,16 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "standin/standin_host.h"
-#include "tests/injectable_work_buffers.h"
+#include "testing/host_checks.h"
+#include "testing/linked_textsearch.h"
 
 namespace fuzz {
 
-using Text = std::optional<std::string>;  // nullopt: nil
-
-// For the models: their own branches are no coverage worth steering by, and
-// tracing their loops over long texts would cost most of each run.
-#define MODEL_CODE __attribute__((noinline, no_sanitize("coverage")))
+using test_support::Text;
 
 [[noreturn]] inline void Fail(const std::string& what) {
   fprintf(stderr, "fuzz: %s\n", what.c_str());
@@ -111,70 +107,31 @@ inline void CutToBoundedWork(std::string& source, const std::string& find) {
   if (!find.empty() && source.size() > kMostSteps / find.size()) source.resize(kMostSteps / find.size());
 }
 
-// textsearch's methods as the host reaches them: the calls go through the
-// function words of the records that REALPluginMain handed to the host.
-class Textsearch {
- public:
-  static Textsearch& Get() {
-    static Textsearch plugin;
-    return plugin;
-  }
-
-  uint32_t Call(const std::string& name, const std::vector<uint32_t>& arguments) {
-    auto found = methods_.find(name);
-    if (found == methods_.end()) Fail(name + " was not registered");
-    if (found->second.signature.parameters.size() != arguments.size()) Fail(name + ": wrong number of arguments");
-    return standin::CallMethod(found->second, arguments);
-  }
-
- private:
-  Textsearch() {
-    standin::ResetHost();
-    REALPluginMain(standin::HostResolver());
-    for (const standin::HostEvent& event : standin::HostRecord()) {
-      if (event.kind != standin::HostEvent::kCall || event.name != "PluginRegisterMethod") continue;
-      standin::RegisteredMethod method{reinterpret_cast<const MethodDefinition*>(uintptr_t(event.argument)), {}};
-      std::string error;
-      if (!standin::ParseDeclaration(method.record->declaration, &method.signature, &error))
-        Fail(std::string("unreadable declaration ") + method.record->declaration + ": " + error);
-      methods_[method.signature.name] = method;
-    }
-    if (methods_.size() != 5) Fail("textsearch registered " + std::to_string(methods_.size()) + " methods, not 5");
+// textsearch's methods as the host reaches them: through the function words
+// of the records that REALPluginMain handed to the host.
+inline const standin::Plugin& Textsearch() {
+  static const std::unique_ptr<standin::Plugin> plugin = [] {
+    std::unique_ptr<standin::Plugin> started = test_support::StartLinkedTextsearch();
+    if (started->methods.size() != 5)
+      Fail("textsearch registered " + std::to_string(started->methods.size()) + " methods, not 5");
     standin::ClearHostRecord();
-  }
-  std::map<std::string, standin::RegisteredMethod> methods_;
-};
+    return started;
+  }();
+  return *plugin;
+}
 
-// A String argument: null for nil, else a guard-paged host string.
-class StringArgument {
- public:
-  explicit StringArgument(const Text& text) : string_(text ? new standin::GuardedString(*text) : nullptr) {}
-  uint32_t word() const { return string_ ? standin::Word(string_->get()) : 0; }
-
- private:
-  std::unique_ptr<standin::GuardedString> string_;
-};
-
-// The service calls of the host's record since it was last cleared, as
-// "REALLockString(S)" lines, S and F naming the two string arguments.
-inline std::vector<std::string> ServiceCalls(uint32_t source, uint32_t find) {
-  std::vector<std::string> calls;
-  for (const standin::HostEvent& event : standin::HostRecord()) {
-    if (event.kind != standin::HostEvent::kCall) continue;
-    const char* which = event.argument == source ? "S" : event.argument == find ? "F" : "?";
-    calls.push_back(event.name + "(" + which + ")");
-  }
-  return calls;
+inline uint32_t Call(const std::string& method, const std::vector<uint32_t>& arguments) {
+  uint32_t result = 0;
+  std::string error;
+  if (!test_support::CallByName(Textsearch(), method, arguments, &result, &error)) Fail(error);
+  return result;
 }
 
 // After every call: no string left locked, each unlock releasing the oldest
 // lock, and every work buffer released exactly once.
 inline void CheckNothingHeld(const std::string& call) {
-  if (standin::HeldLocks() != 0) Fail(call + ": " + std::to_string(standin::HeldLocks()) + " lock(s) held after it");
-  if (!standin::LocksPairedInOrder()) Fail(call + ": an unlock that did not release the oldest lock");
-  if (work_buffers::Outstanding() != 0 || work_buffers::Allocations() != work_buffers::Releases())
-    Fail(call + ": " + std::to_string(work_buffers::Allocations()) + " work buffer(s) allocated, " +
-         std::to_string(work_buffers::Releases()) + " released");
+  const std::string left = test_support::NothingLeftHeld();
+  if (!left.empty()) Fail(call + ": " + left + " after it");
 }
 
 }  // namespace fuzz

@@ -4,6 +4,11 @@
 //
 // The resolver is a plain function with no context, so the host's state is
 // process-wide, as a real host's is. One plugin is loaded at a time.
+//
+// recording_host.cpp holds the host itself (resolver, services, record,
+// starting a plugin and calling it); platform.cpp everything that differs
+// between Linux and Windows (loading a library, guard-paged memory);
+// host_syntax.h the reading of declarations.
 #pragma once
 
 #include <stdint.h>
@@ -15,10 +20,20 @@
 #include <vector>
 
 #include "host/plugin_host.h"
+#include "standin/host_syntax.h"
 
 namespace standin {
 
-enum class Service { RegisterPluginVersion, PluginRegisterMethod, FolderItemFromPath, REALLockString, REALUnlockString };
+// The host's services, each named as the plugins ask for it.
+#define STANDIN_HOST_SERVICES(X) \
+  X(RegisterPluginVersion)       \
+  X(PluginRegisterMethod)        \
+  X(FolderItemFromPath)          \
+  X(REALLockString)              \
+  X(REALUnlockString)
+#define STANDIN_SERVICE_ENUMERATOR(name) name,
+enum class Service { STANDIN_HOST_SERVICES(STANDIN_SERVICE_ENUMERATOR) };
+#undef STANDIN_SERVICE_ENUMERATOR
 constexpr int kServiceCount = 5;
 const char* ServiceName(Service service);
 
@@ -43,6 +58,9 @@ void MakeServiceAbsent(Service service, uint32_t requests = UINT32_MAX);
 EntryResolver HostResolver();
 const std::vector<HostEvent>& HostRecord();
 void ClearHostRecord();
+// Whether events are kept in the record (they are after ResetHost). A long
+// run that reads no record keeps none, so that its memory stays flat.
+void KeepHostRecord(bool keep);
 // Every event is also printed here as it happens (null: silent).
 void TraceHostTo(FILE* stream);
 
@@ -79,23 +97,13 @@ struct FolderItem {
 };
 const FolderItem* AsFolderItem(HostObject object);
 
-// A declaration parsed into what a caller needs.
-enum class ValueType { kNone, kInteger, kString, kObject };
-struct MethodSignature {
-  std::string name;
-  std::vector<ValueType> parameters;
-  ValueType result = ValueType::kNone;
-  std::string resultClass;  // for kObject
-};
-bool ParseDeclaration(const char* declaration, MethodSignature* signature, std::string* error);
-
 struct RegisteredMethod {
   const MethodDefinition* record;  // the address the plugin handed over
   MethodSignature signature;
 };
 
 struct Plugin {
-  void* library = nullptr;
+  void* library = nullptr;    // null for code linked into the caller
   std::string file;           // what was loaded (a private copy for fresh state)
   bool deleteFile = false;
   bool declaredVersion = false;
@@ -106,10 +114,17 @@ struct Plugin {
   const RegisteredMethod* Find(std::string_view name) const;
 };
 
+typedef void(HOST_CALL* PluginEntry)(EntryResolver);
+
 // Loads the file and runs its REALPluginMain against the stand-in resolver.
 // With freshCopy, a private copy of the file is loaded, so the plugin's static
 // state starts empty however often the same file was loaded before.
 std::unique_ptr<Plugin> LoadPlugin(const std::string& file, bool freshCopy, std::string* error);
+// Runs an entry function linked into the caller (a plugin's code built into
+// a test) against the stand-in resolver, keeping what it registers.
+std::unique_ptr<Plugin> StartPlugin(PluginEntry entry);
+// What both share: runs entry, and what it registers goes to *plugin.
+void RunPluginEntry(PluginEntry entry, Plugin* plugin);
 
 // Calls a method with one 32-bit word per parameter, as the host does.
 uint32_t CallMethod(const RegisteredMethod& method, const std::vector<uint32_t>& arguments);

@@ -1,16 +1,15 @@
 // Character-position search: the mode choice, the match-mode rules, locking on
-// every way out, the verified search's buffers, and two models to check
-// against: a plain one written here and the iconv decoding of valid text.
+// every way out, the verified search's buffers, and an outside oracle: the
+// iconv decoding of valid text. The plain model's random calls run against
+// every engine in engines_test.
 #include <iconv.h>
 #include <limits.h>
 #include <string.h>
 
-#include <optional>
 #include <random>
 #include <string>
 
 #include "tests/in_process_textsearch.h"
-#include "tests/injectable_work_buffers.h"
 #include "tests/plugin_under_test.h"
 #include "textsearch/char_search.h"
 #include "textsearch/search_methods.h"
@@ -212,103 +211,6 @@ TEST_F(WorkBufferTest, OnlyTheVerifiedSearchAllocates) {
   EXPECT_EQ(work_buffers::Allocations(), 0);
   EXPECT_EQ(xsr_InStr(source, verified), 5);
   EXPECT_EQ(work_buffers::Allocations(), 2);
-}
-
-// A plain model: the first character boundary at or after the Start-th
-// character where find matches byte for byte, except that in automatic mode a
-// pattern with a one-byte letter compares one-byte characters after
-// upper-casing. Written without the plugin's helpers.
-
-bool Lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool Trail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-bool Letter(uint8_t b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
-
-// For each byte: true when it is the second byte of a two-byte character.
-std::vector<bool> SecondBytes(const std::string& s) {
-  std::vector<bool> second(s.size(), false);
-  for (size_t i = 0; i < s.size(); ++i)
-    if (Lead(uint8_t(s[i])) && i + 1 < s.size() && Trail(uint8_t(s[i + 1]))) second[++i] = true;
-  return second;
-}
-
-std::string UpperOneByteLetters(const std::string& s) {
-  std::string upper = s;
-  std::vector<bool> second = SecondBytes(s);
-  for (size_t i = 0; i < s.size(); ++i)
-    if (!second[i] && s[i] >= 'a' && s[i] <= 'z') upper[i] = char(s[i] - 32);
-  return upper;
-}
-
-struct PlainModel {
-  int16_t matchMode = 0;
-
-  int32_t StartInStr(int32_t start, const std::optional<std::string>& source, const std::optional<std::string>& find) {
-    if (!source || !find) return 0;
-    int32_t result = Search(start, *source, *find);
-    if (matchMode == 1) matchMode = 0;
-    return result;
-  }
-
-  int32_t Search(int32_t start, const std::string& source, const std::string& find) const {
-    if (start < 1 || source.empty() || find.empty()) return 0;
-    std::vector<bool> second = SecondBytes(find);
-    bool folds = false;
-    for (size_t i = 0; i < find.size(); ++i) folds |= matchMode == 0 && Letter(uint8_t(find[i])) && !second[i];
-    std::vector<bool> sourceSecond = SecondBytes(source);
-    int32_t character = 0;
-    for (size_t at = 0; at < source.size(); ++at) {
-      if (sourceSecond[at]) continue;
-      if (++character < start || at + find.size() > source.size()) continue;
-      std::string candidate = source.substr(at, find.size());
-      if (folds ? UpperOneByteLetters(candidate) == UpperOneByteLetters(find) : candidate == find) return character;
-    }
-    return 0;
-  }
-};
-
-std::string RandomBiasedBytes(std::mt19937& random, size_t length) {
-  static const uint8_t kInteresting[] = {0x81, 0x82, 0x83, 0x9F, 0xE0, 0xFC,  // lead
-                                         0x40, 0x41, 0x61, 0x7E, 0x80,        // trail, letters
-                                         'a',  'A',  'x',  'X',  '1',  0x7F, 0xA0, 0xB1, 0xDF, 0xFD, 0xFF};
-  std::string bytes;
-  for (size_t i = 0; i < length; ++i) bytes.push_back(char(kInteresting[random() % sizeof kInteresting]));
-  return bytes;
-}
-
-TEST_F(CharSearchTest, AgreesWithAPlainModelOverRandomTextsStartsAndMatchModes) {
-  const uint32_t seed = 20261222;
-  std::mt19937 random(seed);
-  PlainModel model;
-  static const int32_t kTypes[] = {0, 0, 0, 1, 1, 2, -1, 0x10000, 0x10001};
-  for (int round = 0; round < 30000; ++round) {
-    if (random() % 8 == 0) {
-      int32_t type = kTypes[random() % std::size(kTypes)];
-      CheckType(type);
-      model.matchMode = int16_t(type & 0xFFFF);
-      continue;
-    }
-    // Mostly short texts, where every path is easy to reach; some long enough
-    // for the block-wise character walk.
-    std::optional<std::string> source = RandomBiasedBytes(random, random() % 4 ? random() % 24 : random() % 300);
-    std::optional<std::string> find = RandomBiasedBytes(random, 1 + random() % 4);
-    if (random() % 3 == 0 && source->size() > 2) {  // plant a copy of part of the text
-      size_t at = random() % source->size();
-      find = source->substr(at, 1 + random() % 4);
-    }
-    if (random() % 40 == 0) source.reset();
-    if (random() % 40 == 0) find.reset();
-    const int32_t start = int32_t(random() % (source && source->size() > 24 ? 40 : 12)) - 1;
-    const int16_t modeBefore = model.matchMode;
-    const int32_t expected = model.StartInStr(start, source, find);
-    StringArgument sourceArgument = source ? StringArgument(*source) : StringArgument();
-    StringArgument findArgument = find ? StringArgument(*find) : StringArgument();
-    ASSERT_EQ(StartInStr(start, sourceArgument, findArgument), expected)
-        << "seed " << seed << ", round " << round << ": xsr_StartInStr(" << start << ", "
-        << (source ? testing::PrintToString(*source) : "nil") << ", " << (find ? testing::PrintToString(*find) : "nil")
-        << ") with match mode " << modeBefore;
-  }
-  EXPECT_EQ(standin::HeldLocks(), 0);
-  EXPECT_TRUE(standin::LocksPairedInOrder());
 }
 
 // An outside oracle: valid Shift_JIS made by iconv from random characters.

@@ -4,17 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "standin/standin_host.h"
-#include "tests/injectable_work_buffers.h"
+#include "testing/linked_textsearch.h"
 #include "textsearch/char_search.h"
 
 class InProcessTextsearchTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    standin::ResetHost();
-    REALPluginMain(standin::HostResolver());
-    g_matchMode = 0;
-    work_buffers::ResetCounts();
-  }
+  void SetUp() override { test_support::StartLinkedTextsearch(); }
   void TearDown() override { work_buffers::ResetCounts(); }
 };

@@ -1,5 +1,6 @@
 // A plugin loaded into the stand-in host with fresh static state, and its
-// methods called by name as the host calls them.
+// methods called by name as the host calls them; a call that cannot be made
+// fails the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,9 @@
 #include <vector>
 
 #include "standin/standin_host.h"
+#include "testing/host_checks.h"
+
+using test_support::StringArgument;
 
 class PluginUnderTest {
  public:
@@ -22,12 +26,11 @@ class PluginUnderTest {
   bool loaded() const { return plugin_ != nullptr; }
 
   uint32_t Call(const std::string& method, const std::vector<uint32_t>& arguments) {
-    const standin::RegisteredMethod* registered = plugin_ ? plugin_->Find(method) : nullptr;
-    if (!registered) {
-      ADD_FAILURE() << method << " is not registered";
-      return 0;
-    }
-    return standin::CallMethod(*registered, arguments);
+    uint32_t result = 0;
+    std::string error;
+    if (!plugin_ || !test_support::CallByName(*plugin_, method, arguments, &result, &error))
+      ADD_FAILURE() << (plugin_ ? error : "no plugin loaded");
+    return result;
   }
   int32_t CallInteger(const std::string& method, const std::vector<uint32_t>& arguments) {
     return int32_t(Call(method, arguments));
@@ -35,16 +38,4 @@ class PluginUnderTest {
 
  private:
   std::unique_ptr<standin::Plugin> plugin_;
-};
-
-// A host string argument: null for nil, else guard-paged content.
-class StringArgument {
- public:
-  StringArgument() = default;  // nil
-  explicit StringArgument(std::string_view content) : string_(new standin::GuardedString(content)) {}
-  uint32_t word() const { return string_ ? standin::Word(string_->get()) : 0; }
-  const HostString* get() const { return string_ ? string_->get() : nullptr; }
-
- private:
-  std::shared_ptr<standin::GuardedString> string_;
 };

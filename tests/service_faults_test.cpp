@@ -4,36 +4,19 @@
 // answers it gives with every service, and the host sees exactly what the
 // binding rules say: a request while a slot is empty, a call only once the
 // service was given, and never a request again after that.
-#include <limits.h>
+#include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 
-#include "tests/plugin_under_test.h"
+#include "runner/call_runner.h"
+#include "testing/binding_model.h"
+#include "testing/textsearch_model.h"
 
 namespace {
 
 using standin::HostEvent;
 using standin::Service;
-using Text = std::optional<std::string>;
-
-// The host's side of one service as the binding should drive it.
-struct ServiceModel {
-  Service service;
-  uint32_t absentRequests;  // null answers still to come; UINT32_MAX: for ever
-  bool bound = false;
-
-  // One use of the service's forwarder: what the host records.
-  void Use(uint32_t argument, std::vector<HostEvent>* events) {
-    const char* name = standin::ServiceName(service);
-    if (!bound) {
-      bound = absentRequests == 0;
-      if (absentRequests != 0 && absentRequests != UINT32_MAX) --absentRequests;
-      events->push_back(standin::Request(name, bound));
-    }
-    if (bound) events->push_back(standin::Call(name, argument));
-  }
-};
+using test_support::ServiceModel;
 
 struct HostAnswers {
   const char* name;
@@ -63,37 +46,18 @@ std::vector<HostAnswers> AllHostAnswers() {
   return answers;
 }
 
-struct MethodCall {
-  const char* method;
-  int32_t type;  // xsr_InStrCheckType's argument, or Start
-  Text source, find;
-  int32_t expected;
-};
-
-const Text kNil = std::nullopt;
-constexpr int32_t kNoStart = 0;
-
-// Every method, every kind of way out, and the match mode carried between calls.
-const MethodCall kCalls[] = {
-    {"xsr_InStrB", kNoStart, "abcabc", "bc", 2},
-    {"xsr_StartInStrB", 3, "abcabc", "bc", 5},
-    {"xsr_InStrB", kNoStart, "abc", "c", 3},
-    {"xsr_InStr", kNoStart, "xxABC", "abc", 3},
-    {"xsr_StartInStr", 2, "abcABC", "ABC", 4},
-    {"xsr_InStr", kNoStart, "X\x82" "Ax\x82\x61", "x\x82\x61", 3},  // the verified search, which allocates
-    {"xsr_InStr", kNoStart, "\x83\x41\x41", "A", 2},
-    {"xsr_StartInStr", 0, "abc", "a", 0},
-    {"xsr_InStr", kNoStart, kNil, "a", 0},
-    {"xsr_InStr", kNoStart, "abc", "", 0},
-    {"xsr_InStrCheckType", 1, kNil, kNil, 0},
-    {"xsr_InStr", kNoStart, "abcABC", "ABC", 4},
-    {"xsr_InStr", kNoStart, "abcABC", "ABC", 1},
-    {"xsr_StartInStr", 9, "abc", "c", 0},
-    {"xsr_StartInStr", INT_MAX, "abc", "zz", 0},
-    {"xsr_InStrCheckType", 2, kNil, kNil, 0},
-    {"xsr_InStr", kNoStart, "abcABC", "ABC", 4},
-    {"xsr_StartInStrB", INT_MIN, "abc", "a", 0},
-};
+// Every method, every kind of way out, and the match mode carried between
+// calls: the lines of every case file, in order.
+std::vector<std::vector<CaseLine>> AllCaseLines() {
+  std::vector<std::vector<CaseLine>> files;
+  for (const char* file : {CASE_FILES}) {
+    std::vector<CaseLine> lines;
+    std::string error;
+    EXPECT_TRUE(ReadCaseFile(file, &lines, &error)) << error;
+    files.push_back(std::move(lines));
+  }
+  return files;
+}
 
 std::string Show(const std::vector<HostEvent>& events) {
   std::string shown;
@@ -101,7 +65,56 @@ std::string Show(const std::vector<HostEvent>& events) {
   return shown;
 }
 
+// One call of a case line on the host at hand, against the line's answer and
+// the binding rules; false once the rest of the file cannot be expected to
+// hold.
+bool RunOnHost(const standin::Plugin& plugin, const HostAnswers& host, const CaseLine& line,
+               std::vector<ServiceModel>& services) {
+  const std::string shown = line.written;
+  const standin::RegisteredMethod* method = plugin.Find(line.call.method);
+  if (!method) {
+    // Only a host that gave no PluginRegisterMethod at first leaves records
+    // out. Without xsr_InStrCheckType the match mode is not what the calls
+    // after it expect.
+    EXPECT_EQ(host.absent.size(), 1u);
+    EXPECT_EQ(host.absent[0].first, Service::PluginRegisterMethod);
+    return line.call.method != "xsr_InStrCheckType";
+  }
+  CallArguments arguments;
+  std::string error;
+  EXPECT_TRUE(PrepareArguments(*method, line.call, false, &arguments, &error)) << shown << ": " << error;
+  std::vector<HostEvent> expected;
+  if (line.call.method == "xsr_InStr" || line.call.method == "xsr_StartInStr") {
+    // The model's view of the same call decides whether it locks.
+    const std::vector<CallArgument>& a = line.call.arguments;
+    const size_t s = a.size() - 2;
+    auto text = [](const CallArgument& argument) {
+      return argument.kind == CallArgument::kNil ? model::Text() : model::Text(argument.bytes);
+    };
+    const int32_t start = s ? a[0].integer : 1;
+    if (model::CharSearchLocks(start, text(a[s]), text(a[s + 1]))) {
+      const uint32_t source = arguments.words[s], find = arguments.words[s + 1];
+      services[int(Service::REALLockString)].Use(source, &expected);
+      services[int(Service::REALLockString)].Use(find, &expected);
+      services[int(Service::REALUnlockString)].Use(source, &expected);
+      services[int(Service::REALUnlockString)].Use(find, &expected);
+    }
+  }
+  standin::ClearHostRecord();
+  const std::string got = FormatResult(method->signature, standin::CallMethod(*method, arguments.words));
+  if (line.expects) EXPECT_EQ(got, line.expected) << shown;
+  EXPECT_EQ(standin::HostRecord(), expected) << shown << "\nhost saw:\n"
+                                             << Show(standin::HostRecord()) << "expected:\n"
+                                             << Show(expected);
+  if (host.locksPair) {
+    EXPECT_EQ(standin::HeldLocks(), 0) << shown;
+    EXPECT_TRUE(standin::LocksPairedInOrder()) << shown;
+  }
+  return true;
+}
+
 TEST(ServiceFaults, EveryTextsearchMethodAnswersAlikeAndTheHostSeesTheBindingRules) {
+  const std::vector<std::vector<CaseLine>> files = AllCaseLines();
   for (const HostAnswers& host : AllHostAnswers()) {
     SCOPED_TRACE(host.name + std::string(", first k = ") +
                  (host.absent.empty() ? "-" : std::to_string(host.absent[0].second)));
@@ -112,49 +125,20 @@ TEST(ServiceFaults, EveryTextsearchMethodAnswersAlikeAndTheHostSeesTheBindingRul
       standin::MakeServiceAbsent(service, k);
       services[int(service)].absentRequests = k;
     }
-    std::string error;
-    std::unique_ptr<standin::Plugin> plugin = standin::LoadPlugin(TEXTSEARCH_PLUGIN, true, &error);
-    ASSERT_TRUE(plugin) << error;
-
-    for (const MethodCall& call : kCalls) {
-      const std::string shown = std::string(call.method) + " with " + testing::PrintToString(call.source) + ", " +
-                                testing::PrintToString(call.find) + ", " + std::to_string(call.type);
-      const standin::RegisteredMethod* method = plugin->Find(call.method);
-      if (!method) {
-        // Only a host that gave no PluginRegisterMethod at first leaves records
-        // out. Without xsr_InStrCheckType the match mode is not what the
-        // calls after it expect.
-        EXPECT_EQ(host.absent.size(), 1u);
-        EXPECT_EQ(host.absent[0].first, Service::PluginRegisterMethod);
-        if (std::string(call.method) == "xsr_InStrCheckType") break;
-        continue;
-      }
-      StringArgument source = call.source ? StringArgument(*call.source) : StringArgument();
-      StringArgument find = call.find ? StringArgument(*call.find) : StringArgument();
-      std::vector<uint32_t> arguments;
-      if (method->signature.parameters.size() != 2) arguments.push_back(uint32_t(call.type));
-      if (method->signature.parameters.size() != 1) arguments.insert(arguments.end(), {source.word(), find.word()});
-
-      std::vector<HostEvent> expected;
-      const bool characters = std::string(call.method) == "xsr_InStr" || std::string(call.method) == "xsr_StartInStr";
-      const int32_t start = std::string(call.method) == "xsr_StartInStr" ? call.type : 1;
-      if (characters && call.source && call.find && start >= 1 && !call.source->empty() && !call.find->empty()) {
-        services[int(Service::REALLockString)].Use(source.word(), &expected);
-        services[int(Service::REALLockString)].Use(find.word(), &expected);
-        services[int(Service::REALUnlockString)].Use(source.word(), &expected);
-        services[int(Service::REALUnlockString)].Use(find.word(), &expected);
-      }
-      standin::ClearHostRecord();
-      const int32_t result = int32_t(standin::CallMethod(*method, arguments));
-      if (method->signature.result != standin::ValueType::kNone) {
-        EXPECT_EQ(result, call.expected) << shown;
-      }
-      EXPECT_EQ(standin::HostRecord(), expected) << shown << "\nhost saw:\n"
-                                                 << Show(standin::HostRecord()) << "expected:\n"
-                                                 << Show(expected);
-      if (host.locksPair) {
-        EXPECT_EQ(standin::HeldLocks(), 0) << shown;
-        EXPECT_TRUE(standin::LocksPairedInOrder()) << shown;
+    for (const std::vector<CaseLine>& lines : files) {
+      std::unique_ptr<standin::Plugin> plugin;
+      auto load = [&] {
+        // A fresh copy binds afresh; the host goes on answering as it did.
+        for (ServiceModel& service : services) service.bound = false;
+        std::string error;
+        plugin = standin::LoadPlugin(TEXTSEARCH_PLUGIN, true, &error);
+        EXPECT_TRUE(plugin) << error;
+        return plugin != nullptr;
+      };
+      if (!load()) return;
+      for (const CaseLine& line : lines) {
+        const bool goOn = line.reload ? load() : RunOnHost(*plugin, host, line, services);
+        if (!goOn) break;
       }
     }
   }

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "tests/in_process_textsearch.h"
-#include "tests/injectable_work_buffers.h"
 #include "tests/plugin_under_test.h"
 #include "textsearch/char_search.h"
 #include "textsearch/search_methods.h"

@@ -1,4 +1,4 @@
-#include "tests/injectable_work_buffers.h"
+#include "testing/injectable_work_buffers.h"
 
 #include <stdlib.h>
 

@@ -1,0 +1,46 @@
+// Calls written in the host language run against a plugin on the stand-in
+// host, and case files of such calls with the results they must give: what
+// hostsim does, and what the tests drive every engine with.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runner/call_parser.h"
+#include "standin/standin_host.h"
+
+// Runs a call as the host would: an Integer as its word, a String as a
+// guard-paged host string, nil as null. With sjis, string literals are
+// converted from UTF-8 to Shift_JIS first. *output is the result as hostsim
+// prints it, empty for a method without one.
+bool RunCall(const standin::Plugin& plugin, const ParsedCall& call, bool sjis, std::string* output,
+             std::string* error);
+
+// A call's arguments as the host passes them: one word each, the strings
+// they point at living as long as this does.
+struct CallArguments {
+  std::vector<std::unique_ptr<standin::GuardedString>> strings;
+  std::vector<uint32_t> words;
+};
+bool PrepareArguments(const standin::RegisteredMethod& method, const ParsedCall& call, bool sjis,
+                      CallArguments* arguments, std::string* error);
+
+// A method's result word as hostsim prints it.
+std::string FormatResult(const standin::MethodSignature& signature, uint32_t word);
+
+// One line of a case file that asks for something.
+struct CaseLine {
+  int number;
+  bool reload;          // "@reload": the plugin starts afresh
+  ParsedCall call;      // otherwise the call,
+  std::string written;  // as written,
+  bool expects;         // and whether "=> EXPECTED" follows it
+  std::string expected;
+};
+
+// Reads a case file: "CALL => EXPECTED" lines, calls without an
+// expectation, "@reload", '#' comments and blank lines. False, and *error
+// naming the file and line, when it cannot be read, a line is not one of
+// these, or it holds no expectation at all (a file that checks nothing).
+bool ReadCaseFile(const std::string& path, std::vector<CaseLine>* lines, std::string* error);

@@ -1,0 +1,122 @@
+#include "testing/textsearch_model.h"
+
+namespace model {
+
+// For the fuzz targets: the model's own branches are no coverage worth
+// steering by, and tracing its loops over long texts would cost most of a run.
+#if defined(__clang__)
+#define MODEL_CODE __attribute__((noinline, no_sanitize("coverage")))
+#else
+#define MODEL_CODE
+#endif
+
+MODEL_CODE bool IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+MODEL_CODE bool IsTrail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+MODEL_CODE bool IsLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+MODEL_CODE uint8_t Upper(uint8_t b) { return b >= 'a' && b <= 'z' ? uint8_t(b - 0x20) : b; }
+
+MODEL_CODE bool PairAt(std::string_view text, size_t i) {
+  return i + 1 < text.size() && IsLead(uint8_t(text[i])) && IsTrail(uint8_t(text[i + 1]));
+}
+
+// Byte by byte: no library search, and no memcmp for the fuzzer to trace.
+MODEL_CODE int32_t ByteSearch(int32_t start, const Text& source, const Text& find) {
+  if (!source || !find || find->empty() || start < 1) return 0;
+  const std::string &s = *source, &f = *find;
+  for (size_t at = size_t(start) - 1; at < s.size() && f.size() <= s.size() - at; ++at) {
+    size_t k = 0;
+    while (k < f.size() && s[at + k] == f[k]) ++k;
+    if (k == f.size()) return int32_t(at + 1);
+  }
+  return 0;
+}
+
+void CharSearch::CheckType(int32_t type) { matchMode = int16_t(uint32_t(type) & 0xFFFF); }
+
+MODEL_CODE bool CharSearch::Folds(std::string_view find) const {
+  if (matchMode != 0) return false;
+  for (size_t i = 0; i < find.size(); i += PairAt(find, i) ? 2 : 1)
+    if (!PairAt(find, i) && IsLetter(uint8_t(find[i]))) return true;
+  return false;
+}
+
+namespace {
+
+// find's characters against the bytes at text[at]: a two-byte character
+// byte for byte, a one-byte character also up to letter case when folding.
+MODEL_CODE bool MatchesAt(std::string_view text, size_t at, std::string_view find, bool folds) {
+  if (find.size() > text.size() - at) return false;
+  for (size_t i = 0; i < find.size(); ++i) {
+    const uint8_t t = uint8_t(text[at + i]), f = uint8_t(find[i]);
+    if (PairAt(find, i)) {
+      if (t != f || text[at + i + 1] != find[i + 1]) return false;
+      ++i;
+    } else if (folds ? Upper(t) != Upper(f) : t != f) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+MODEL_CODE int32_t CharSearch::StartInStr(int32_t start, const Text& source, const Text& find) {
+  if (!source || !find) return 0;
+  int32_t result = 0;
+  if (CharSearchLocks(start, source, find)) {
+    const bool folds = Folds(*find);
+    int32_t character = 0;
+    for (size_t at = 0; at < source->size() && !result; at += PairAt(*source, at) ? 2 : 1)
+      if (++character >= start && MatchesAt(*source, at, *find, folds)) result = character;
+  }
+  if (matchMode == 1) matchMode = 0;
+  return result;
+}
+
+bool CharSearchLocks(int32_t start, const Text& source, const Text& find) {
+  return source && find && start >= 1 && !source->empty() && !find->empty();
+}
+
+namespace {
+
+CharSearch g_plugin;
+
+Text Read(const HostString* string) {
+  if (!string) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(string->buffer + 1), string->length);
+}
+
+void HOST_CALL CheckTypeMethod(int32_t type) { g_plugin.CheckType(type); }
+int32_t HOST_CALL StartInStrMethod(int32_t start, const HostString* source, const HostString* find) {
+  return g_plugin.StartInStr(start, Read(source), Read(find));
+}
+int32_t HOST_CALL InStrMethod(const HostString* source, const HostString* find) {
+  return StartInStrMethod(1, source, find);
+}
+int32_t HOST_CALL StartInStrBMethod(int32_t start, const HostString* source, const HostString* find) {
+  return ByteSearch(start, Read(source), Read(find));
+}
+int32_t HOST_CALL InStrBMethod(const HostString* source, const HostString* find) {
+  return StartInStrBMethod(1, source, find);
+}
+
+const MethodDefinition kMethods[] = {
+    {reinterpret_cast<HostMethod>(CheckTypeMethod), 0, "xsr_InStrCheckType( Type as Integer )"},
+    {reinterpret_cast<HostMethod>(InStrMethod), 0, "xsr_InStr(Source as String, find as String) as Integer"},
+    {reinterpret_cast<HostMethod>(StartInStrMethod), 0,
+     "xsr_StartInStr(Start as Integer, Source as string, find as String) as Integer"},
+    {reinterpret_cast<HostMethod>(InStrBMethod), 0, "xsr_InStrB(Source as String, find as String) as Integer"},
+    {reinterpret_cast<HostMethod>(StartInStrBMethod), 0,
+     "xsr_StartInStrB(Start as Integer, Source as string, find as String) as Integer"},
+};
+
+}  // namespace
+
+void HOST_CALL PluginMain(EntryResolver resolver) {
+  g_plugin = CharSearch();
+  auto registerMethod = reinterpret_cast<void(HOST_CALL*)(const MethodDefinition*)>(resolver("PluginRegisterMethod"));
+  for (const MethodDefinition& method : kMethods)
+    if (registerMethod) registerMethod(&method);
+}
+
+}  // namespace model

@@ -1,0 +1,57 @@
+// The plain model of textsearch's five methods that every engine is checked
+// against: the linked code, the loaded library, the straightforward
+// implementation, the DLL, and the fuzz targets' calls. Written from the
+// definitions one step at a time, with none of the plugin's helpers.
+#pragma once
+
+#include <stdint.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/plugin_host.h"
+
+namespace model {
+
+using Text = std::optional<std::string>;  // nullopt: nil
+
+// Shift_JIS byte classes: lead 0x81-0x9F and 0xE0-0xFC, trail 0x40-0x7E and
+// 0x80-0xFC. ASCII letters and their upper case, with no locale.
+bool IsLead(uint8_t b);
+bool IsTrail(uint8_t b);
+bool IsLetter(uint8_t b);
+uint8_t Upper(uint8_t b);
+// Whether a two-byte character begins at i: a lead byte with a trail byte
+// after it inside the text. Walks go forward from 0 by one or two bytes.
+bool PairAt(std::string_view text, size_t i);
+
+// xsr_StartInStrB: the 1-based byte position of the first occurrence at or
+// after Start, or 0.
+int32_t ByteSearch(int32_t start, const Text& source, const Text& find);
+
+// The character searches and the match mode they share.
+struct CharSearch {
+  int16_t matchMode = 0;
+
+  // xsr_InStrCheckType: the low 16 bits of Type.
+  void CheckType(int32_t type);
+  // xsr_StartInStr: the number of the first character, from the Start-th
+  // on, where find matches; 0 when none does or an argument is unusable. A
+  // one-shot mode (1) is used up unless a string is nil.
+  int32_t StartInStr(int32_t start, const Text& source, const Text& find);
+  // Whether the character search ignores letter case for find: in automatic
+  // mode (0), when find has a letter that is a character of its own.
+  bool Folds(std::string_view find) const;
+};
+
+// Whether a character search locks its strings (Source, then find, and
+// unlocks them in that order): once every argument passes its checks.
+bool CharSearchLocks(int32_t start, const Text& source, const Text& find);
+
+// The model as a plugin on the stand-in host, with textsearch's
+// declarations in its order; starting it clears the match mode. Its string
+// services are not used: only answers are compared.
+void HOST_CALL PluginMain(EntryResolver resolver);
+
+}  // namespace model
