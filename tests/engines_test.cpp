@@ -79,8 +79,12 @@ class EngineTest : public ::testing::TestWithParam<Engine> {
       }
       std::string got, error;
       ASSERT_TRUE(RunCall(*plugin, line.call, false, &got, &error)) << where << ":" << line.number << ": " << error;
-      if (line.expects) EXPECT_EQ(got, line.expected) << where << ":" << line.number << ": " << line.written;
-      if (GetParam().locks) EXPECT_EQ(test_support::LocksLeftHeld(), "") << where << ":" << line.number;
+      if (line.expects) {
+        EXPECT_EQ(got, line.expected) << where << ":" << line.number << ": " << line.written;
+      }
+      if (GetParam().locks) {
+        EXPECT_EQ(test_support::LocksLeftHeld(), "") << where << ":" << line.number;
+      }
     }
   }
 
