@@ -270,6 +270,8 @@ int main(int argc, char** argv) {
   if (!caseFile.empty() && !calls.empty()) return BadInput("--check takes no calls on the command line");
 
   if (trace) standin::TraceHostTo(stderr);
+  // Nothing here reads the host's record; kept, it would grow with every call.
+  standin::KeepHostRecord(false);
 #if defined(_WIN32)
   // A host application's thread is ready for the shell before any plugin runs.
   OleInitialize(nullptr);
