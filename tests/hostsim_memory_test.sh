@@ -7,8 +7,11 @@ set -uo pipefail
 hostsim=$1 plugin=$2
 calls=100000
 ulimit -v 24576
-answers=$(yes 'xsr_InStr("abcabcABC", "ABC")' | head -n $calls | "$hostsim" "$plugin" - | sort | uniq -c)
+output=$(mktemp)
+trap 'rm -f "$output"' EXIT
+yes 'xsr_InStr("abcabcABC", "ABC")' | head -n $calls | "$hostsim" "$plugin" - >"$output"
 status=${PIPESTATUS[2]}
+answers=$(sort "$output" | uniq -c)
 if [ "$status" != 0 ] || [ "$(echo $answers)" != "$calls 1" ]; then
   echo "FAILED: status $status, answers: $answers"
   exit 1
