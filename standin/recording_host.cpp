@@ -84,12 +84,12 @@ HostObject HOST_CALL HostFolderItemFromPath(const char* path) {
   return State().folderItems.back().get();
 }
 
-void HOST_CALL HostLockString(const HostString* string) {
+void HOST_CALL HostREALLockString(const HostString* string) {
   NoteCall(Service::REALLockString, Word(string), [&] { return Hex(Word(string)); });
   State().heldLocks.push_back(Word(string));
 }
 
-void HOST_CALL HostUnlockString(const HostString* string) {
+void HOST_CALL HostREALUnlockString(const HostString* string) {
   NoteCall(Service::REALUnlockString, Word(string), [&] { return Hex(Word(string)); });
   HostState& state = State();
   if (state.heldLocks.empty() || state.heldLocks.front() != Word(string)) {
@@ -99,13 +99,13 @@ void HOST_CALL HostUnlockString(const HostString* string) {
   state.heldLocks.pop_front();
 }
 
+// Each service's function is Host followed by its name.
 void* ServiceFunction(Service service) {
   switch (service) {
-    case Service::RegisterPluginVersion: return reinterpret_cast<void*>(HostRegisterPluginVersion);
-    case Service::PluginRegisterMethod: return reinterpret_cast<void*>(HostPluginRegisterMethod);
-    case Service::FolderItemFromPath: return reinterpret_cast<void*>(HostFolderItemFromPath);
-    case Service::REALLockString: return reinterpret_cast<void*>(HostLockString);
-    case Service::REALUnlockString: return reinterpret_cast<void*>(HostUnlockString);
+#define STANDIN_SERVICE_CASE(name) \
+  case Service::name: return reinterpret_cast<void*>(Host##name);
+    STANDIN_HOST_SERVICES(STANDIN_SERVICE_CASE)
+#undef STANDIN_SERVICE_CASE
   }
   return nullptr;
 }
