@@ -2,25 +2,12 @@
 
 #include <ctype.h>
 
+#include "standin/host_syntax.h"
+
 namespace {
 
-struct Reader {
-  std::string_view text;
-  size_t at = 0;
-  bool AtEnd() const { return at >= text.size(); }
-  char Peek() const { return AtEnd() ? '\0' : text[at]; }
-  void SkipBlanks() {
-    while (!AtEnd() && (text[at] == ' ' || text[at] == '\t')) ++at;
-  }
-  bool Take(char c) {
-    SkipBlanks();
-    if (Peek() != c) return false;
-    ++at;
-    return true;
-  }
-};
-
-bool IsNameChar(char c) { return isalnum(uint8_t(c)) || c == '_'; }
+using Reader = standin::HostSyntaxReader;
+using standin::IsNameChar;
 
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -95,9 +82,7 @@ bool ReadArgument(Reader& in, CallArgument* argument, std::string* error) {
     *argument = {CallArgument::kInteger, 0, {}};
     return ReadInteger(in, &argument->integer, error);
   }
-  size_t begin = in.at;
-  while (IsNameChar(in.Peek())) ++in.at;
-  std::string_view word = in.text.substr(begin, in.at - begin);
+  std::string_view word = in.Name();
   if (word == "nil") {
     *argument = {CallArgument::kNil, 0, {}};
     return true;
@@ -111,10 +96,7 @@ bool ReadArgument(Reader& in, CallArgument* argument, std::string* error) {
 bool ParseCall(std::string_view text, ParsedCall* call, size_t* consumed, std::string* error) {
   Reader in{text};
   *call = ParsedCall();
-  in.SkipBlanks();
-  size_t begin = in.at;
-  while (IsNameChar(in.Peek())) ++in.at;
-  call->method = std::string(text.substr(begin, in.at - begin));
+  call->method = std::string(in.Name());
   if (call->method.empty() || isdigit(uint8_t(call->method[0]))) {
     *error = "expected a method name";
     return false;

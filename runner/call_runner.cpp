@@ -42,14 +42,14 @@ bool PrepareArguments(const standin::RegisteredMethod& method, const ParsedCall&
   return true;
 }
 
-namespace {
-
-std::string Trim(std::string_view text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
+std::string TrimLine(std::string_view line) {
+  size_t begin = line.find_first_not_of(" \t\r\n");
   if (begin == std::string_view::npos) return std::string();
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(begin, end - begin + 1));
+  size_t end = line.find_last_not_of(" \t\r\n");
+  return std::string(line.substr(begin, end - begin + 1));
 }
+
+namespace {
 
 // The expectation after a call on a case-file line: "=> VALUE", a comment, or
 // nothing. '#' inside a quoted value does not start a comment.
@@ -67,7 +67,7 @@ bool ReadExpectation(std::string_view rest, bool* expects, std::string* expected
     else if (!quoted && rest[end] == '#') break;
   }
   *expects = true;
-  *expected = Trim(rest.substr(0, std::min(end, rest.size())));
+  *expected = TrimLine(rest.substr(0, std::min(end, rest.size())));
   return !expected->empty();
 }
 
@@ -116,7 +116,7 @@ bool ReadCaseFile(const std::string& path, std::vector<CaseLine>* lines, std::st
   std::string text;
   for (int number = 1; std::getline(in, text); ++number) {
     const std::string where = path + ":" + std::to_string(number);
-    text = Trim(text);
+    text = TrimLine(text);
     if (text.empty() || text[0] == '#') continue;
     CaseLine line{number, text == "@reload", {}, {}, false, {}};
     if (!line.reload) {
@@ -125,7 +125,7 @@ bool ReadCaseFile(const std::string& path, std::vector<CaseLine>* lines, std::st
         *error = where + ": " + *error;
         return false;
       }
-      line.written = Trim(text.substr(0, consumed));
+      line.written = TrimLine(text.substr(0, consumed));
       if (!ReadExpectation(std::string_view(text).substr(consumed), &line.expects, &line.expected)) {
         *error = where + ": expected \"=> VALUE\" or a comment after the call";
         return false;

@@ -29,6 +29,9 @@ bool PrepareArguments(const standin::RegisteredMethod& method, const ParsedCall&
 // A method's result word as hostsim prints it.
 std::string FormatResult(const standin::MethodSignature& signature, uint32_t word);
 
+// A line without the blanks and line ends around it.
+std::string TrimLine(std::string_view line);
+
 // One line of a case file that asks for something.
 struct CaseLine {
   int number;

@@ -2,7 +2,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -14,8 +13,7 @@
 #include <windows.h>
 #endif
 
-#include "runner/call_parser.h"
-#include "runner/code_page.h"
+#include "runner/call_runner.h"
 #include "standin/standin_host.h"
 
 namespace {
@@ -38,32 +36,6 @@ int BadInput(const std::string& message) {
   return kExitBadInput;
 }
 
-std::string Trim(std::string_view text) {
-  size_t begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string_view::npos) return std::string();
-  size_t end = text.find_last_not_of(" \t\r\n");
-  return std::string(text.substr(begin, end - begin + 1));
-}
-
-std::string FormatResult(const standin::MethodSignature& signature, uint32_t word) {
-  switch (signature.result) {
-    case standin::ValueType::kNone: return std::string();
-    case standin::ValueType::kInteger: return std::to_string(int32_t(word));
-    case standin::ValueType::kString: {
-      auto string = reinterpret_cast<const HostString*>(uintptr_t(word));
-      if (!string) return "nil";
-      return QuoteBytes(std::string_view(reinterpret_cast<const char*>(string->buffer + 1), string->length));
-    }
-    case standin::ValueType::kObject: break;
-  }
-  HostObject object = reinterpret_cast<HostObject>(uintptr_t(word));
-  if (!object) return "nil";
-  if (const standin::FolderItem* item = standin::AsFolderItem(object)) return "FolderItem(" + QuoteBytes(item->path) + ")";
-  char shown[32];
-  snprintf(shown, sizeof shown, "(0x%08x)", unsigned(word));
-  return signature.resultClass + shown;
-}
-
 // One loaded plugin and the calls run against it.
 struct Session {
   std::string pluginFile;
@@ -76,49 +48,6 @@ struct Session {
     return plugin != nullptr;
   }
 
-  // Runs one parsed call; *output is the printed result, empty without one.
-  bool Run(const ParsedCall& call, std::string* output, std::string* error) {
-    const standin::RegisteredMethod* method = plugin->Find(call.method);
-    if (!method) {
-      *error = "unknown method " + call.method;
-      return false;
-    }
-    const std::vector<standin::ValueType>& parameters = method->signature.parameters;
-    if (call.arguments.size() != parameters.size()) {
-      *error = call.method + " takes " + std::to_string(parameters.size()) + " argument(s), got " +
-               std::to_string(call.arguments.size());
-      return false;
-    }
-    std::vector<std::unique_ptr<standin::GuardedString>> strings;
-    std::vector<uint32_t> words;
-    for (size_t i = 0; i < parameters.size(); ++i) {
-      const CallArgument& argument = call.arguments[i];
-      const std::string position = "argument " + std::to_string(i + 1) + " of " + call.method;
-      if (parameters[i] == standin::ValueType::kInteger) {
-        if (argument.kind != CallArgument::kInteger) {
-          *error = position + " must be an Integer";
-          return false;
-        }
-        words.push_back(uint32_t(argument.integer));
-      } else if (argument.kind == CallArgument::kNil) {
-        words.push_back(0);
-      } else if (argument.kind == CallArgument::kString) {
-        std::string bytes = argument.bytes;
-        if (sjis && !Utf8ToShiftJis(argument.bytes, &bytes, error)) {
-          *error = position + ": " + *error;
-          return false;
-        }
-        strings.emplace_back(new standin::GuardedString(bytes));
-        words.push_back(standin::Word(strings.back()->get()));
-      } else {
-        *error = position + " must be a String or nil";
-        return false;
-      }
-    }
-    *output = FormatResult(method->signature, standin::CallMethod(*method, words));
-    return true;
-  }
-
   bool RunText(const std::string& text, std::string* output, std::string* error) {
     ParsedCall call;
     size_t consumed = 0;
@@ -127,7 +56,7 @@ struct Session {
       *error = "unexpected text after the call: " + text.substr(consumed);
       return false;
     }
-    return Run(call, output, error);
+    return RunCall(*plugin, call, sjis, output, error);
   }
 };
 
@@ -155,7 +84,7 @@ int RunCalls(Session& session, const std::vector<std::string>& calls) {
     }
     std::string line;
     while (std::getline(std::cin, line)) {
-      line = Trim(line);
+      line = TrimLine(line);
       if (line.empty()) continue;
       if (int status = runOne(line)) return status;
     }
@@ -163,57 +92,27 @@ int RunCalls(Session& session, const std::vector<std::string>& calls) {
   return 0;
 }
 
-// The expectation after a call on a case-file line: "=> VALUE", a comment, or
-// nothing. '#' inside a quoted value does not start a comment.
-bool ReadExpectation(std::string_view rest, bool* expects, std::string* expected) {
-  *expects = false;
-  rest = rest.substr(std::min(rest.size(), rest.find_first_not_of(" \t")));
-  if (rest.empty() || rest[0] == '#') return true;
-  if (rest.substr(0, 2) != "=>") return false;
-  rest.remove_prefix(2);
-  bool quoted = false;
-  size_t end = 0;
-  for (; end < rest.size(); ++end) {
-    if (quoted && rest[end] == '\\') ++end;
-    else if (rest[end] == '"') quoted = !quoted;
-    else if (!quoted && rest[end] == '#') break;
-  }
-  *expects = true;
-  *expected = Trim(rest.substr(0, std::min(end, rest.size())));
-  return !expected->empty();
-}
-
 int CheckCaseFile(Session& session, const std::string& caseFile) {
-  std::ifstream in(caseFile, std::ios::binary);
-  if (!in) return BadInput("cannot read case file " + caseFile);
-  int passed = 0, failed = 0, lineNumber = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    ++lineNumber;
-    const std::string where = caseFile + ":" + std::to_string(lineNumber);
-    line = Trim(line);
-    if (line.empty() || line[0] == '#') continue;
-    std::string error;
-    if (line == "@reload") {
+  std::vector<CaseLine> lines;
+  std::string error;
+  if (!ReadCaseFile(caseFile, &lines, &error)) return BadInput(error);
+  int passed = 0, failed = 0;
+  for (const CaseLine& line : lines) {
+    const std::string where = caseFile + ":" + std::to_string(line.number);
+    if (line.reload) {
       if (!session.Load(true, &error)) return BadInput(where + ": cannot reload the plugin: " + error);
       continue;
     }
-    ParsedCall call;
-    size_t consumed = 0;
-    bool expects = false;
-    std::string expected, got;
-    if (!ParseCall(line, &call, &consumed, &error)) return BadInput(where + ": " + error);
-    if (!ReadExpectation(std::string_view(line).substr(consumed), &expects, &expected))
-      return BadInput(where + ": expected \"=> VALUE\" or a comment after the call");
-    if (!session.Run(call, &got, &error)) return BadInput(where + ": " + error);
-    if (!expects) continue;
-    if (got == expected) {
+    std::string got;
+    if (!RunCall(*session.plugin, line.call, session.sjis, &got, &error)) return BadInput(where + ": " + error);
+    if (!line.expects) continue;
+    if (got == line.expected) {
       ++passed;
       continue;
     }
     ++failed;
-    printf("%s: FAILED %s\n    expected %s, got %s\n", where.c_str(), Trim(line.substr(0, consumed)).c_str(),
-           expected.c_str(), got.empty() ? "no result" : got.c_str());
+    printf("%s: FAILED %s\n    expected %s, got %s\n", where.c_str(), line.written.c_str(), line.expected.c_str(),
+           got.empty() ? "no result" : got.c_str());
   }
   printf("%d passed, %d failed\n", passed, failed);
   return failed ? kExitFailedCases : 0;

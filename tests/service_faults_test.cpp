@@ -102,7 +102,9 @@ bool RunOnHost(const standin::Plugin& plugin, const HostAnswers& host, const Cas
   }
   standin::ClearHostRecord();
   const std::string got = FormatResult(method->signature, standin::CallMethod(*method, arguments.words));
-  if (line.expects) EXPECT_EQ(got, line.expected) << shown;
+  if (line.expects) {
+    EXPECT_EQ(got, line.expected) << shown;
+  }
   EXPECT_EQ(standin::HostRecord(), expected) << shown << "\nhost saw:\n"
                                              << Show(standin::HostRecord()) << "expected:\n"
                                              << Show(expected);
