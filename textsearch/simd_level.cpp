@@ -9,8 +9,8 @@ namespace {
 bool ProcessorAndSystemHaveAvx2() {
   unsigned a, b, c, d;
   if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
-  const unsigned kOsxsave = 1u << 27, kAvx = 1u << 28;
-  if ((c & (kOsxsave | kAvx)) != (kOsxsave | kAvx)) return false;
+  const unsigned kPopcnt = 1u << 23, kOsxsave = 1u << 27, kAvx = 1u << 28;
+  if ((c & (kPopcnt | kOsxsave | kAvx)) != (kPopcnt | kOsxsave | kAvx)) return false;
   // XGETBV (spelt as bytes: the instruction needs no compiler option then):
   // the system must save both the xmm and the upper ymm halves.
   uint32_t low, high;

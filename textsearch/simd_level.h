@@ -1,6 +1,7 @@
 // Which vector instructions the search code uses: SSE2 always (every
 // processor that runs a supported Windows has it), AVX2 where the processor
-// has it and the operating system saves the ymm registers on a switch.
+// has it (with POPCNT, which every such processor has) and the operating
+// system saves the ymm registers on a switch.
 // Code for AVX2 lives in functions compiled with target("avx2"), so the rest
 // of the library stays SSE2 and runs anywhere.
 #pragma once
