@@ -13,6 +13,7 @@
 #include <windows.h>
 #endif
 
+#include "hostplugins_version.h"
 #include "runner/call_runner.h"
 #include "standin/standin_host.h"
 
@@ -21,12 +22,14 @@ namespace {
 const char kUsage[] =
     "usage: hostsim [--trace] [--sjis] PLUGIN [CALL... | -]\n"
     "       hostsim [--trace] [--sjis] --check CASEFILE PLUGIN\n"
+    "       hostsim --version | --version-info DLL\n"
     "  PLUGIN alone lists the interface version and the declarations it registered.\n"
     "  CALL is a call in the host language's syntax, e.g. 'xsr_StartInStrB(3, \"abcabc\", \"bc\")';\n"
     "  - reads calls from standard input, one per line.\n"
     "  --check runs a case file of 'CALL => EXPECTED' lines ('#' comments, '@reload' for fresh state).\n"
     "  --trace prints every resolver request and host-service call to standard error.\n"
-    "  --sjis converts string literals from UTF-8 to Shift_JIS before each call.\n";
+    "  --sjis converts string literals from UTF-8 to Shift_JIS before each call.\n"
+    "  --version prints hostsim's version; --version-info prints a DLL's version resource (Windows).\n";
 
 constexpr int kExitFailedCases = 1;
 constexpr int kExitBadInput = 2;
@@ -141,6 +144,40 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 #endif
 }
 
+// The fields of a DLL's version resource, one "Name: value" line each, as
+// Windows reads them for the file's Properties.
+int PrintVersionInfo(const std::string& file) {
+#if defined(_WIN32)
+  DWORD ignored = 0;
+  DWORD size = GetFileVersionInfoSizeA(file.c_str(), &ignored);
+  std::vector<char> data(size);
+  if (size == 0 || !GetFileVersionInfoA(file.c_str(), 0, size, data.data()))
+    return BadInput("no version resource in " + file);
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  if (VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length) && fixed)
+    printf("FILEVERSION: %u.%u.%u.%u\n", unsigned(HIWORD(fixed->dwFileVersionMS)),
+           unsigned(LOWORD(fixed->dwFileVersionMS)), unsigned(HIWORD(fixed->dwFileVersionLS)),
+           unsigned(LOWORD(fixed->dwFileVersionLS)));
+  WORD* translation = nullptr;
+  if (!VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) ||
+      length < 4)
+    return BadInput("no translation table in the version resource of " + file);
+  const char* const names[] = {"CompanyName",      "FileDescription", "FileVersion", "InternalName",
+                               "LegalCopyright",   "OriginalFilename", "ProductName", "ProductVersion"};
+  for (const char* name : names) {
+    char path[64];
+    snprintf(path, sizeof path, "\\StringFileInfo\\%04x%04x\\%s", translation[0], translation[1], name);
+    char* value = nullptr;
+    if (VerQueryValueA(data.data(), path, reinterpret_cast<void**>(&value), &length) && value)
+      printf("%s: %s\n", name, value);
+  }
+  return 0;
+#else
+  return BadInput("--version-info reads Windows version resources: run hostsim.exe on " + file);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,11 +191,18 @@ int main(int argc, char** argv) {
     if (option == "--trace") trace = true;
     else if (option == "--sjis") session.sjis = true;
     else if (option == "--check" && next + 1 < arguments.size()) caseFile = arguments[++next];
-    else if (option == "--help") {
+    else if (option == "--version") {
+      printf("hostsim %s\n", HOSTPLUGINS_VERSION);
+      return 0;
+    } else if (option == "--version-info" && next + 1 < arguments.size()) {
+      return PrintVersionInfo(arguments[next + 1]);
+    } else if (option == "--help") {
       fputs(kUsage, stdout);
       return 0;
     } else {
-      return BadInput(option == "--check" ? "--check needs a case file" : "unknown option " + option + " (see --help)");
+      if (option == "--check") return BadInput("--check needs a case file");
+      if (option == "--version-info") return BadInput("--version-info needs a DLL");
+      return BadInput("unknown option " + option + " (see --help)");
     }
   }
   if (next >= arguments.size()) {

@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   libbenchmark-dev:i386 gnuplot-nox
   manpages-ja manpages-ja-dev debian-faq-ja
+  python3 python3-markdown zip unzip
 )
 
 missing=()

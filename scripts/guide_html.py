@@ -1,0 +1,54 @@
+#!/usr/bin/python3
+"""guide_html.py GUIDE.md OUT.html: the guide as one self-contained HTML page.
+
+The page opens with a double-click on Windows: UTF-8 declared, the style
+sheet inside, and links between the guides pointing at their HTML forms.
+The same Markdown always gives the same bytes."""
+import re
+import sys
+
+import markdown
+import markdown.extensions.toc
+
+STYLE = """
+body { font-family: "Segoe UI", "Yu Gothic UI", Meiryo, sans-serif; line-height: 1.6;
+       max-width: 52em; margin: 2em auto; padding: 0 1em; color: #1b1b1b; background: #fff; }
+h1, h2, h3 { line-height: 1.25; }
+h1 { border-bottom: 2px solid #ccc; padding-bottom: .2em; }
+h2 { border-bottom: 1px solid #ddd; padding-bottom: .15em; margin-top: 2em; }
+code, pre { font-family: Consolas, "MS Gothic", monospace; font-size: .95em; }
+code { background: #f3f3f3; padding: .05em .3em; border-radius: 3px; }
+pre { background: #f6f6f6; border: 1px solid #ddd; padding: .7em 1em; overflow-x: auto; }
+pre code { background: none; padding: 0; }
+table { border-collapse: collapse; margin: 1em 0; }
+th, td { border: 1px solid #ccc; padding: .3em .6em; text-align: left; vertical-align: top; }
+th { background: #f0f0f0; }
+"""
+
+
+def Convert(text, language):
+    # Heading ids as the contents' links spell them, Japanese headings too.
+    extensions = ["tables", "fenced_code", markdown.extensions.toc.TocExtension(slugify=markdown.extensions.toc.slugify_unicode)]
+    body = markdown.markdown(text, extensions=extensions, output_format="html5")
+    # Links between the guides go to the pages that sit beside this one.
+    body = re.sub(r'href="(guide(?:\.ja)?)\.md(#[^"]*)?"', lambda m: f'href="{m[1]}.html{m[2] or ""}"', body)
+    title = re.search(r"^# (.+)$", text, re.M)
+    title = title[1].strip() if title else "Guide"
+    return (f'<!DOCTYPE html>\n<html lang="{language}">\n<head>\n<meta charset="utf-8">\n'
+            f'<meta name="viewport" content="width=device-width, initial-scale=1">\n'
+            f"<title>{title}</title>\n<style>{STYLE}</style>\n</head>\n<body>\n{body}\n</body>\n</html>\n")
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: guide_html.py GUIDE.md OUT.html")
+    source, target = sys.argv[1:]
+    with open(source, encoding="utf-8") as f:
+        text = f.read()
+    language = "ja" if source.endswith(".ja.md") else "en"
+    with open(target, "w", encoding="utf-8", newline="\n") as f:
+        f.write(Convert(text, language))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,122 @@
+#!/usr/bin/python3
+"""guide_examples.py cases GUIDE.md OUT.cases
+   guide_examples.py prompts GUIDE.md OUT.bat OUT.expected
+
+The user's guide shows two kinds of example, and both are tests:
+
+- ```basic blocks hold calls in the host language, one a line, each with
+  its result in a comment:  Dim p As Integer = xsr_InStr("abc", "B")  ' → 2
+  (a bare call such as xsr_InStrCheckType(1) runs without a result). "cases"
+  turns them into a case file for hostsim --check --sjis whose line numbers
+  are the guide's, so that a failure names the guide's line. Each block starts
+  on a freshly loaded plugin.
+- ```bat blocks show a Command Prompt session: lines "C:\\hostplugins> COMMAND"
+  and the lines it prints. "prompts" writes the commands as a batch file
+  (Shift_JIS, CRLF, as a Japanese Windows reads it) and what they print.
+
+Anything that looks like a result outside those blocks, or a line in a
+```basic block that is not a call, stops the extraction: a guide cannot
+state an untested result."""
+import re
+import sys
+
+CALL = r'(?P<call>(?:xsr_\w+\s*\((?:[^()"]|"[^"]*")*\)|SelectFolder))'
+BASIC_LINE = re.compile(
+    r"^\s*(?:Dim\s+\w+\s+As\s+\w+\s*=\s*|\w+\s*=\s*)?" + CALL +
+    r"\s*(?:'\s*→\s*(?P<result>-?\d+|Nil|nil)(?:\s.*)?)?\s*$")
+PROMPT = "C:\\hostplugins> "
+
+
+def Fail(where, message):
+    sys.exit(f"{where}: {message}")
+
+
+def Blocks(path):
+    """(language, fence line number, [(line number, text)]) for each fenced block; checks
+    that no result is stated outside the blocks that run."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    blocks, current = [], None
+    for number, line in enumerate(lines, 1):
+        fence = re.match(r"^```\s*(\w*)\s*$", line)
+        if fence and current is None:
+            current = (fence[1], number, [])
+        elif line.startswith("```") and current is not None:
+            blocks.append(current)
+            current = None
+        elif current is not None:
+            current[2].append((number, line))
+            if current[0] not in ("basic", "bat") and "' →" in line:
+                Fail(f"{path}:{number}", "a result in a block that is not run (use ```basic)")
+            if current[0] not in ("bat",) and line.startswith(PROMPT):
+                Fail(f"{path}:{number}", "a Command Prompt line outside a ```bat block")
+    if current is not None:
+        Fail(f"{path}:{current[1]}", "unclosed code block")
+    return blocks, len(lines)
+
+
+def CaseLine(where, text):
+    """The case-file form of one line of a ```basic block ('' for nothing to run)."""
+    if not text.strip() or text.strip().startswith("'"):
+        return ""
+    match = BASIC_LINE.match(text)
+    if not match:
+        Fail(where, "not a call with an optional \"' → RESULT\": " + text.strip())
+    call = match["call"]
+    if "\\" in call:
+        Fail(where, "a backslash in a call (the host's strings have no escapes)")
+    # Nil outside the strings is the runner's nil.
+    call = re.sub(r'("[^"]*")|\bNil\b', lambda m: m[1] or "nil", call)
+    result = match["result"]
+    return f"{call} => {result.lower() if result in ('Nil', 'nil') else result}" if result else call
+
+
+def WriteCases(guide, target):
+    blocks, count = Blocks(guide)
+    out = [""] * count
+    results = 0
+    for language, fence, lines in blocks:
+        if language != "basic":
+            continue
+        out[fence - 1] = "@reload"
+        for number, text in lines:
+            out[number - 1] = CaseLine(f"{guide}:{number}", text)
+            results += "=>" in out[number - 1]
+    if results == 0:
+        Fail(guide, "no ```basic example with a result")
+    with open(target, "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(out) + "\n")
+
+
+def WritePrompts(guide, batch, expected):
+    blocks, _ = Blocks(guide)
+    commands, printed = [], []
+    for language, fence, lines in blocks:
+        if language != "bat":
+            continue
+        for number, text in lines:
+            if text.startswith(PROMPT):
+                commands.append(text[len(PROMPT):])
+            elif not commands:
+                Fail(f"{guide}:{number}", "output before the first command of a ```bat block")
+            else:
+                printed.append(text)
+    if not commands:
+        Fail(guide, "no ```bat example")
+    with open(batch, "wb") as f:
+        f.write(("\r\n".join(["@echo off"] + commands) + "\r\n").encode("cp932"))
+    with open(expected, "w", encoding="utf-8", newline="\n") as f:
+        f.write("".join(line + "\n" for line in printed))
+
+
+def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "cases":
+        WriteCases(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 5 and sys.argv[1] == "prompts":
+        WritePrompts(sys.argv[2], sys.argv[3], sys.argv[4])
+    else:
+        sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    main()
