@@ -12,7 +12,9 @@
 // Index of the first byte equal to b in [text, text + n), or n. Takes the
 // AVX2 code where the processor has it (simd_level.h).
 uint32_t FindByte(const uint8_t* text, uint32_t n, uint8_t b);
-uint32_t FindByteSse2(const uint8_t* text, uint32_t n, uint8_t b);
+// As FindByte for an ASCII letter, either case: the text's bytes get 0x20
+// ORed in, which maps exactly the two cases of a letter onto its lower case.
+uint32_t FindLetterEitherCase(const uint8_t* text, uint32_t n, uint8_t letter);
 
 inline __m128i LoadUnaligned(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 

@@ -26,17 +26,25 @@ constexpr uint64_t FrequencyTotal() {
 }
 
 // Patterns this short always take the filter: no shift can pass it.
-constexpr uint32_t kShortPattern = 8;
+constexpr uint32_t kShortPattern = 16;
 // The skip-table chains beat the filter once the mean shift over text of the
 // usual byte frequencies reaches this many bytes (measured with the
 // benchmark suite, English and Japanese, SSE2 and AVX2).
 constexpr uint32_t kShiftTheChainsWin = 32;
 
-// The mean shift of the table just built, weighted by kByteFrequency, is
-// below kShiftTheChainsWin.
-bool ShiftIsShort() {
-  uint64_t weighted = 0;
-  for (int b = 0; b < 256; ++b) weighted += uint64_t(kByteFrequency[b]) * uint32_t(g_skipTable[b]);
+// The mean shift of the table just built from pattern[0, m), weighted by
+// kByteFrequency, is below kShiftTheChainsWin. Every entry is m but those of
+// the pattern's bytes (and their other cases), each entered last at the index
+// i with entry m - 1 - i, so one pass over the pattern takes off the rest.
+template <typename Bytes>
+bool ShiftIsShort(const uint8_t* pattern, uint32_t m) {
+  uint64_t weighted = uint64_t(m) * FrequencyTotal();
+  for (uint32_t i = 0; i < m; ++i) {
+    const uint8_t upper = kAsciiCase.upper[pattern[i]], lower = kAsciiCase.lower[pattern[i]];
+    const uint8_t images[2] = {Bytes::kFolded ? upper : pattern[i], lower};
+    for (uint32_t k = 0; k < (Bytes::kFolded && upper != lower ? 2u : 1u); ++k)
+      if (uint32_t(g_skipTable[images[k]]) == m - 1 - i) weighted -= uint64_t(kByteFrequency[images[k]]) * (i + 1);
+  }
   return weighted < kShiftTheChainsWin * FrequencyTotal();
 }
 
@@ -46,14 +54,16 @@ void BuildSkipTable(const HostString* pattern) {
   const uint32_t m = HostStringLength(pattern);
   for (int32_t& entry : g_skipTable) entry = int32_t(m);
   for (uint32_t i = 0; i < m; ++i) Bytes::Enter(g_skipTable, bytes[i], int32_t(m - 1 - i));
-  g_scanPlan.pairFilter = m <= kShortPattern || ShiftIsShort();
+  g_scanPlan.pairFilter = m <= kShortPattern || ShiftIsShort<Bytes>(bytes, m);
   if (g_scanPlan.pairFilter) g_scanPlan.pair = ChooseRarePair<Bytes>(bytes, m);
 }
 
 template <typename Bytes>
 uint32_t Scan(const uint8_t* text, const uint8_t* pattern, uint32_t n, uint32_t m) {
-  // One byte that has no other case: no pair to filter on.
-  if (m == 1 && !(Bytes::kFolded && IsAsciiLetter(pattern[0]))) return FindByte(text, n, pattern[0]);
+  if (m == 1) {
+    if (Bytes::kFolded && IsAsciiLetter(pattern[0])) return FindLetterEitherCase(text, n, pattern[0]);
+    return FindByte(text, n, pattern[0]);
+  }
   if (g_scanPlan.pairFilter) return FindWithPair<Bytes>(text, n, pattern, m, g_scanPlan.pair);
   return ScanWithSkipTable<Bytes>(text, pattern, n, m);
 }
