@@ -27,9 +27,10 @@ constexpr uint64_t FrequencyTotal() {
 
 // Patterns this short always take the filter: no shift can pass it.
 constexpr uint32_t kShortPattern = 16;
-// The skip-table chains beat the filter once the mean shift over text of the
-// usual byte frequencies reaches this many bytes (measured with the
-// benchmark suite, English and Japanese, SSE2 and AVX2).
+// The skip-table chains are taken over the filter once the mean shift over
+// text of the usual byte frequencies reaches this many bytes: a chain then
+// passes about as many bytes a step as the filter's vector does, with fewer
+// candidates to verify.
 constexpr uint32_t kShiftTheChainsWin = 32;
 
 // The mean shift of the table just built from pattern[0, m), weighted by
