@@ -99,10 +99,11 @@ class Input {
   const uint8_t* end_;
 };
 
-// The bad-character scan takes up to n times m steps on texts made for it,
-// and the models as many; texts are cut so that n times m stays below this,
-// and a run that still takes seconds is a hang, not a slow input.
-constexpr size_t kMostSteps = size_t(1) << 24;
+// The model compares byte by byte from every position, up to n times m steps
+// on texts made for it; texts are cut so that its work stays below this. The
+// plugin's own work is linear in n and m, so a run that still takes seconds
+// is a hang in the plugin, not a slow input.
+constexpr size_t kMostSteps = size_t(1) << 26;
 inline void CutToBoundedWork(std::string& source, const std::string& find) {
   if (!find.empty() && source.size() > kMostSteps / find.size()) source.resize(kMostSteps / find.size());
 }
