@@ -5,7 +5,7 @@
 // source builds for Linux (measuring textsearch.so) and for Windows, run
 // under Wine (measuring textsearch.dll); glibc's peers are Linux's only.
 //
-//   textsearch_bench --corpus=DIR [--adversarial_mib=N] [--rounds=N] [--small_min_time=SECONDS]
+//   textsearch_bench --corpus=DIR [--adversarial_kib=N] [--rounds=N] [--small_min_time=SECONDS]
 //                    [--small_needles=K] [Google Benchmark flags]
 //
 // Each benchmark runs once per round (see RegisterRounds); the report takes
@@ -54,7 +54,7 @@ const uint32_t kSmallLengths[] = {1, 2, 4, 8, 16, 32};
 
 struct Options {
   std::string corpus;
-  uint32_t adversarialMib = 2;
+  uint32_t adversarialKib = 2048;
   int rounds = 1;
   double smallMinTime = 0;  // 0: the --benchmark_min_time of all
   int smallNeedles = 2;     // needles of each length on the small Sources
@@ -136,7 +136,7 @@ class Texts {
 
   InUse* Adversarial(const std::string& family, uint32_t m) {
     return Use("adv/" + family + "/" + std::to_string(m), [&](Haystack* haystack, std::string* error) {
-      return bench::MakeAdversarial(family, m, options_.adversarialMib << 20, haystack, error);
+      return bench::MakeAdversarial(family, m, options_.adversarialKib << 10, haystack, error);
     });
   }
 
@@ -357,7 +357,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--corpus=", 0) == 0) options->corpus = arg.substr(9);
-    else if (arg.rfind("--adversarial_mib=", 0) == 0) options->adversarialMib = uint32_t(atoi(arg.c_str() + 18));
+    else if (arg.rfind("--adversarial_kib=", 0) == 0) options->adversarialKib = uint32_t(atoi(arg.c_str() + 18));
     else if (arg.rfind("--small_needles=", 0) == 0) options->smallNeedles = atoi(arg.c_str() + 16);
     else if (arg.rfind("--rounds=", 0) == 0) options->rounds = atoi(arg.c_str() + 9);
     else if (arg.rfind("--small_min_time=", 0) == 0) options->smallMinTime = atof(arg.c_str() + 17);
@@ -366,9 +366,9 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       return false;
     }
   }
-  if (options->corpus.empty() || options->adversarialMib == 0 || options->rounds < 1) {
+  if (options->corpus.empty() || options->adversarialKib == 0 || options->rounds < 1) {
     fprintf(stderr,
-            "usage: textsearch_bench --corpus=DIR [--adversarial_mib=N] [--rounds=N] [--small_min_time=SECONDS] "
+            "usage: textsearch_bench --corpus=DIR [--adversarial_kib=N] [--rounds=N] [--small_min_time=SECONDS] "
             "[--small_needles=K] [benchmark flags]\n");
     return false;
   }
