@@ -2,39 +2,57 @@
 # Every search of the suite answers the needle's position: the plugin's
 # methods, the straightforward ones and the peers, on a small corpus whose
 # needles meet the tricky cases (a letter that is also the second byte of
-# double-byte characters, needles in either case, half-width katakana), after
-# the suite has removed their other occurrences. The suite itself fails on a
-# wrong answer; here it runs each benchmark for a moment only.
-#   answers_test.sh BENCH_BINARY
+# double-byte characters, needles in either case, half-width katakana, a line
+# end inside or at the end of a needle, a needle holding every letter), after
+# the suite has removed their other occurrences; and on the adversarial
+# families. The suite itself fails on a wrong answer; here it runs each
+# benchmark for a moment only.
+#   answers_test.sh BENCH_BINARY [RUNNER...]
+# RUNNER (e.g. tests/wine_run.sh PREFIX) runs the binary; with one, a binary
+# that is not there skips the test (exit 77).
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 bench=$1
+shift
+if [ $# -gt 0 ] && [ ! -f "$bench" ]; then
+  echo "answers_test: $bench is not built (scripts/bench.sh builds it); skipped"
+  exit 77
+fi
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 
 english='Permission is hereby granted, free of charge, to any person obtaining a copy of this software.
-THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR IMPLIED; Licence and LICENSE.'
+THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR IMPLIED; Licence and LICENSE.
+The quick brown fox jumps over the lazy dog, and Jackdaws love my big sphinx of quartz.'
 japanese='アイソ表示漢字のテスト: Abcd abCD ｱｲｳ ソース (ア) 十 ー ABCD
 この構造体の要素は getaddrinfo(3) の引数に対応している。 カタカナ「ァィゥ」'
 for _ in $(seq 64); do printf '%s\n' "$english"; done >"$corpus/en.txt"
 for _ in $(seq 64); do printf '%s\n' "$japanese"; done | iconv -f UTF-8 -t CP932 >"$corpus/ja.sjis"
+python3 "$here/make_corpus.py" "$corpus" --only pairs
 
-needle() {  # corpus group label text
+needle() {  # corpus label text
   local bytes
-  if [ "$1" = ja ]; then bytes=$(printf '%s' "$4" | iconv -f UTF-8 -t CP932 | od -An -tx1 | tr -d ' \n')
-  else bytes=$(printf '%s' "$4" | od -An -tx1 | tr -d ' \n'); fi
-  printf '%s\t%s\t%s\t%s\n' "$1" "$2" "$3" "$bytes"
+  if [ "$1" = ja ]; then bytes=$(printf '%b' "$3" | iconv -f UTF-8 -t CP932 | od -An -tx1 | tr -d ' \n')
+  else bytes=$(printf '%b' "$3" | od -An -tx1 | tr -d ' \n'); fi
+  printf '%s\trandom\t%s\t%s\n' "$1" "$2" "$bytes"
 }
 {
-  needle en series 1 e
-  needle en series 4 'the '
-  needle en series 16 'Permission is he'
-  needle en series 32 'THE SOFTWARE IS PROVIDED "AS IS"'
-  needle ja series 1 A
-  needle ja series 4 'の構'
-  needle ja series 16 'Abcd abCD ｱｲｳ ソ'
-  needle ja kana 4 'アイ'
-  needle ja kanji 4 '漢字'
-  needle ja ascii 4 'abcd'
+  needle en 1.0 e
+  needle en 1.1 '\n'
+  needle en 4.0 'the '
+  needle en 4.1 'ay\nT'
+  needle en 16.0 'Permission is he'
+  needle en 32.0 'THE SOFTWARE IS PROVIDED "AS IS"'
+  needle en 64.0 'he quick brown fox jumps over the lazy dog, and Jackdaws love my'
+  needle ja 1.0 A
+  needle ja 1.1 'ｱ'
+  needle ja 2.0 '十'
+  needle ja 4.0 'の構'
+  needle ja 4.1 'アイ'
+  needle ja 4.2 'abcd'
+  needle ja 8.0 '」\nアイソ'
+  needle ja 16.0 'Abcd abCD ｱｲｳ ソ'
 } >"$corpus/needles.tsv"
 
-"$bench" --corpus="$corpus" --worst_mib=1 --benchmark_min_time=0.000001 >/dev/null
+"$@" "$bench" --corpus="$corpus" --adversarial_kib=64 --benchmark_min_time=0.000001 --benchmark_format=json >"$corpus/out.json"
+python3 -c "import json, sys; n = len(json.load(open(sys.argv[1]))['benchmarks']); print(f'answers_test: {n} benchmarks answered right')" "$corpus/out.json"

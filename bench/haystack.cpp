@@ -1,17 +1,20 @@
 #include "bench/haystack.h"
 
-#include <iconv.h>
 #include <string.h>
 
+#include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
+
+#include "testing/textsearch_model.h"
 
 namespace bench {
 
 namespace {
 
-bool IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsTrail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+using model::IsLead;
+using model::IsTrail;
 bool IsLower(uint8_t b) { return b >= 'a' && b <= 'z'; }
 bool IsUpper(uint8_t b) { return b >= 'A' && b <= 'Z'; }
 uint8_t Lower(uint8_t b) { return IsUpper(b) ? uint8_t(b + 0x20) : b; }
@@ -30,52 +33,24 @@ int Kind(uint8_t b) {
   return IsLead(b) ? 7 : IsTrail(b) ? 8 : 9;
 }
 
-// Which double-byte characters CP932 has, as canonical codes: those that
-// decode and encode back to the same two bytes.
-class Cp932Pairs {
- public:
-  Cp932Pairs() : decode_(iconv_open("UTF-32LE", "CP932")), encode_(iconv_open("CP932", "UTF-32LE")) {}
-  ~Cp932Pairs() {
-    if (decode_ != iconv_t(-1)) iconv_close(decode_);
-    if (encode_ != iconv_t(-1)) iconv_close(encode_);
-  }
-  bool Has(uint8_t lead, uint8_t trail) {
-    int8_t& known = known_[lead * 256 + trail];
-    if (known == 0) known = RoundTrips(lead, trail) ? 1 : -1;
-    return known > 0;
-  }
-
- private:
-  static bool Convert(iconv_t cd, char* in, size_t inLength, char* out, size_t* outLength) {
-    if (cd == iconv_t(-1)) return false;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    size_t outLeft = *outLength;
-    if (iconv(cd, &in, &inLength, &out, &outLeft) == size_t(-1) || inLength != 0) return false;
-    *outLength -= outLeft;
-    return true;
-  }
-  bool RoundTrips(uint8_t lead, uint8_t trail) {
-    char pair[2] = {char(lead), char(trail)}, wide[8], back[8];
-    size_t wideLength = sizeof wide, backLength = sizeof back;
-    return Convert(decode_, pair, 2, wide, &wideLength) && wideLength == 4 &&
-           Convert(encode_, wide, 4, back, &backLength) && backLength == 2 && memcmp(back, pair, 2) == 0;
-  }
-  iconv_t decode_, encode_;
-  int8_t known_[65536] = {};
-};
-
 // A byte for t[at], the byte of the role given, that is not banned; 0 when
 // there is none. Nearer values first, so that a kana tends to stay a kana.
-uint8_t Replacement(const uint8_t* t, size_t at, int role, const bool* banned, Cp932Pairs* pairs) {
+// A one-byte character whose own kind is all banned (a long needle may hold
+// every letter) takes any byte that is neither a lead byte nor of another
+// trail-ness, which keeps the characters where they were.
+uint8_t Replacement(const uint8_t* t, size_t at, int role, const bool* banned, const Cp932Pairs& pairs) {
   const uint8_t b = t[at];
-  for (int distance = 1; distance < 256; ++distance) {
-    for (int value : {b + distance, b - distance}) {
-      if (value < 1 || value > 255 || banned[value]) continue;
-      const uint8_t c = uint8_t(value);
-      const bool fits = role == 1   ? Kind(c) == Kind(b)                          // one-byte character
-                        : role == 2 ? IsLead(c) && pairs->Has(c, t[at + 1])      // first byte of a pair
-                                    : IsTrail(c) && pairs->Has(t[at - 1], c);    // second byte of a pair
-      if (fits) return c;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int distance = 1; distance < 256; ++distance) {
+      for (int value : {b + distance, b - distance}) {
+        if (value < 1 || value > 255 || banned[value]) continue;
+        const uint8_t c = uint8_t(value);
+        const bool fits = role == 2   ? IsLead(c) && pairs.Has(c, t[at + 1])      // first byte of a pair
+                          : role == 3 ? IsTrail(c) && pairs.Has(t[at - 1], c)     // second byte of a pair
+                          : pass == 0 ? Kind(c) == Kind(b)                        // one-byte character
+                                      : !IsLead(c) && IsTrail(c) == IsTrail(b);
+        if (fits) return c;
+      }
     }
   }
   return 0;
@@ -118,7 +93,16 @@ bool ReadNeedles(const std::string& file, std::vector<Needle>* needles, std::str
   return true;
 }
 
-bool RemoveOccurrences(std::string* body, std::string_view needle, std::string* error) {
+bool ReadCp932Pairs(const std::string& file, Cp932Pairs* pairs, std::string* error) {
+  if (!ReadWholeFile(file, &pairs->table, error)) return false;
+  if (pairs->table.size() != 65536) {
+    *error = file + " is not a table of 65536 entries (run bench/make_corpus.py)";
+    return false;
+  }
+  return true;
+}
+
+bool RemoveOccurrences(std::string* body, std::string_view needle, const Cp932Pairs& pairs, std::string* error) {
   uint8_t* t = reinterpret_cast<uint8_t*>(&(*body)[0]);
   const size_t n = body->size(), m = needle.size();
   std::string lowered(*body), loweredNeedle(needle);
@@ -128,16 +112,17 @@ bool RemoveOccurrences(std::string* body, std::string_view needle, std::string* 
   banned[0] = banned[uint8_t('\n')] = true;
   for (char c : needle) banned[Lower(uint8_t(c))] = banned[Upper(uint8_t(c))] = true;
 
-  static Cp932Pairs pairs;
+  const std::boyer_moore_horspool_searcher<std::string::const_iterator> searcher(loweredNeedle.begin(),
+                                                                              loweredNeedle.end());
   size_t walker = 0;  // a character start, moving forward only
   for (size_t from = 0;;) {
-    const void* found = memmem(lowered.data() + from, n - from, loweredNeedle.data(), m);
-    if (!found) return true;
+    const auto found = std::search(lowered.cbegin() + std::ptrdiff_t(from), lowered.cend(), searcher);
+    if (found == lowered.cend()) return true;
     // Changing the occurrence's last byte also ends every overlapping one.
-    const size_t last = size_t(static_cast<const char*>(found) - lowered.data()) + m - 1;
+    const size_t last = size_t(found - lowered.cbegin()) + m - 1;
     for (size_t next; (next = walker + (IsPair(t, walker, n) ? 2 : 1)) <= last;) walker = next;
     const int role = walker == last ? (IsPair(t, walker, n) ? 2 : 1) : 3;
-    const uint8_t c = Replacement(t, last, role, banned, &pairs);
+    const uint8_t c = Replacement(t, last, role, banned, pairs);
     if (c == 0) {
       *error = "no byte can replace the one at offset " + std::to_string(last) + " without changing the text's form";
       return false;
@@ -148,24 +133,29 @@ bool RemoveOccurrences(std::string* body, std::string_view needle, std::string* 
   }
 }
 
-bool MakeHaystack(std::string body, std::string_view needle, Haystack* haystack, std::string* error) {
-  if (!RemoveOccurrences(&body, needle, error)) return false;
+bool MakeHaystack(std::string body, std::string_view needle, const Cp932Pairs& pairs, Haystack* haystack,
+                  std::string* error) {
+  if (!RemoveOccurrences(&body, needle, pairs, error)) return false;
+  Append(std::move(body), needle, haystack);
+  return true;
+}
+
+void Append(std::string body, std::string_view needle, Haystack* haystack) {
   haystack->charPosition = int32_t(CountCharacters(reinterpret_cast<const uint8_t*>(body.data()), uint32_t(body.size()))) + 1;
   haystack->bytePosition = int32_t(body.size()) + 1;
   haystack->needleLength = uint32_t(needle.size());
   haystack->text = std::move(body);
   haystack->text.append(needle);
-  return true;
 }
 
-bool MakeSmallHaystack(const std::string& corpus, std::string_view needle, uint32_t size, Haystack* haystack,
-                       std::string* error) {
+bool MakeSmallHaystack(const std::string& corpus, std::string_view needle, uint32_t size, const Cp932Pairs& pairs,
+                       Haystack* haystack, std::string* error) {
   if (needle.size() + 1 > size) {
     *error = "the needle does not fit in a Source of " + std::to_string(size) + " bytes";
     return false;
   }
   std::string start = corpus.substr(0, 4096);
-  if (!RemoveOccurrences(&start, needle, error)) return false;
+  if (!RemoveOccurrences(&start, needle, pairs, error)) return false;
   const uint8_t* t = reinterpret_cast<const uint8_t*>(start.data());
   const size_t room = size - needle.size() - 1;
   size_t end = 0;
@@ -174,7 +164,40 @@ bool MakeSmallHaystack(const std::string& corpus, std::string_view needle, uint3
   for (char& c : body)
     if (c == '\n') c = ' ';
   body.resize(room, ' ');
-  return MakeHaystack(body + "\n", needle, haystack, error);
+  return MakeHaystack(body + "\n", needle, pairs, haystack, error);
+}
+
+bool MakeAdversarial(const std::string& family, uint32_t m, uint32_t n, Haystack* haystack, std::string* error) {
+  struct Family {
+    const char* name;
+    std::string_view unit, fill;  // the text repeats unit; the pattern is fill repeated, its odd byte put in
+    char odd;
+    bool oddFirst;
+  };
+  static const Family kFamilies[] = {
+      {"a_first", "a", "a", 'b', true},          {"a_last", "a", "a", 'b', false},
+      {"ab_first", "ab", "ab", 'c', true},       {"ab_last", "ab", "ab", 'c', false},
+      {"sjis_last", "\x83\x81", "\x81\x83", '\x9f', false},
+      {"sjis_mid", "\x83\x81", "\x81\x83", 0, false}};
+  for (const Family& f : kFamilies) {
+    if (family != f.name) continue;
+    if (m < 2 || m % 2 || n % 2) {
+      *error = "the adversarial families take an even pattern length of 2 or more and an even text length";
+      return false;
+    }
+    std::string pattern;
+    while (pattern.size() < m) pattern.append(f.fill);
+    pattern.resize(f.odd ? m - 1 : m);
+    if (f.odd) pattern.insert(f.oddFirst ? pattern.begin() : pattern.end(), f.odd);
+    std::string body;
+    body.reserve(n + m);
+    while (body.size() < n) body.append(f.unit);
+    Append(std::move(body), pattern, haystack);
+    if (!f.odd) haystack->bytePosition = 2;  // the pattern, as bytes, begins inside the first character
+    return true;
+  }
+  *error = "no adversarial family " + family;
+  return false;
 }
 
 uint32_t CountCharacters(const uint8_t* text, uint32_t n) {

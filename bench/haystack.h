@@ -20,6 +20,14 @@ struct Needle {
 bool ReadNeedles(const std::string& file, std::vector<Needle>* needles, std::string* error);
 bool ReadWholeFile(const std::string& file, std::string* content, std::string* error);
 
+// Which two-byte values are CP932 characters that decode and encode back to
+// themselves: make_corpus.py's cp932_pairs.bin, one byte a value.
+struct Cp932Pairs {
+  std::string table;
+  bool Has(uint8_t lead, uint8_t trail) const { return table[lead * 256u + trail] != 0; }
+};
+bool ReadCp932Pairs(const std::string& file, Cp932Pairs* pairs, std::string* error);
+
 // A text that ends in the needle and holds it nowhere else, neither exactly
 // nor up to ASCII case, at any byte offset.
 struct Haystack {
@@ -36,16 +44,32 @@ struct Haystack {
 // is a lead or a trail byte, so the text still splits into characters where
 // it did and still decodes. The replacement never occurs in the needle, so
 // no new occurrence arises. body must begin on a character boundary.
-bool RemoveOccurrences(std::string* body, std::string_view needle, std::string* error);
+bool RemoveOccurrences(std::string* body, std::string_view needle, const Cp932Pairs& pairs, std::string* error);
 
 // body (ending on a character boundary) with every occurrence removed, then
 // the needle.
-bool MakeHaystack(std::string body, std::string_view needle, Haystack* haystack, std::string* error);
+bool MakeHaystack(std::string body, std::string_view needle, const Cp932Pairs& pairs, Haystack* haystack,
+                  std::string* error);
+// body then the needle, as they are (the caller knows the needle is not in body).
+void Append(std::string body, std::string_view needle, Haystack* haystack);
 
 // A Source of `size` bytes: the first whole characters of corpus that fit,
 // on one line, padded with spaces and ended by a line end, then the needle.
-bool MakeSmallHaystack(const std::string& corpus, std::string_view needle, uint32_t size, Haystack* haystack,
-                       std::string* error);
+bool MakeSmallHaystack(const std::string& corpus, std::string_view needle, uint32_t size, const Cp932Pairs& pairs,
+                       Haystack* haystack, std::string* error);
+
+// The adversarial families, n bytes of text then a pattern of m bytes (both
+// even), found only at the end:
+//   a_first, a_last     text of 'a'; pattern of 'a' with a 'b' first or last
+//   ab_first, ab_last   text "abab..."; pattern "abab..." with a 'c' first or last
+//   sjis_last           text of the two-byte character 83 81; pattern of the
+//                       characters 81 83 ending in 81 9F: as bytes it agrees
+//                       with the text for m - 1 bytes at every odd offset
+//   sjis_mid            the same text; pattern of the characters 81 83: as
+//                       bytes it is everywhere, always mid-character, so that
+//                       only the character search finds it at the end (the
+//                       byte position given is the first, at 2)
+bool MakeAdversarial(const std::string& family, uint32_t m, uint32_t n, Haystack* haystack, std::string* error);
 
 // Shift_JIS characters in [text, text + n).
 uint32_t CountCharacters(const uint8_t* text, uint32_t n);

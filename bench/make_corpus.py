@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Makes the benchmark corpora from text that ships in Debian packages.
 
-    make_corpus.py OUTDIR [--mib N]
+    make_corpus.py OUTDIR [--mib N] [--needles K]
+    make_corpus.py OUTDIR --only pairs
 
 Writes into OUTDIR:
   en.txt       English: /usr/share/common-licenses and the copyright and README
@@ -11,17 +12,19 @@ Writes into OUTDIR:
                line, converted to CP932 by glibc's iconv; a line that does not
                convert is dropped.
   needles.tsv  corpus, group, label, needle bytes in hex; one needle a line.
+  cp932_pairs.bin  which two-byte values are CP932 characters (see
+               write_cp932_pairs); with --only pairs, the only file written.
 Each corpus is its text repeated to just under N MiB (default 64), cut after a
 line end, so that a needle appended to it begins a line and a character.
 
-Needles are cut from the text: for each corpus a series of 1, 2, 3, 4, 6, 8,
-12, 16, 32, 64 and 256 bytes; for Japanese also kana, kanji and ASCII-letter
-needles of 2, 4, 8 and 16 bytes. Each is whole characters from one line, cut at
-the first fitting place after the middle of the text: English ones at a word
-start in a long paragraph of prose, Japanese ones at a double-byte character
-(or a one-byte one for the 1-byte needle). The benchmark removes
-every other occurrence of a needle and appends it, so that it is found only at
-the very end.
+Needles are cut at random places of each text (the random generator seeded by
+the corpus's name): K (default 10) different needles for each length of 1, 2,
+3, 4, 6, 8, 12, 16, 24, 32, 64, 128 and 256 bytes, labelled LENGTH.INDEX.
+Japanese needles begin and end at character boundaries. A needle may hold
+spaces and line ends; one that could meet a copy of its own head across the
+line end before it is cut again (see ends_a_copy_after_a_line_end). The
+benchmark removes every other occurrence of a needle from the text and
+appends it, so that it is found only at the very end.
 
 The output depends only on the installed files: sources are read in sorted
 order and nothing else varies.
@@ -33,12 +36,12 @@ import glob
 import gzip
 import hashlib
 import os
+import random
 import re
 import subprocess
 import sys
 
-SERIES = [1, 2, 3, 4, 6, 8, 12, 16, 32, 64, 256]
-CLASS_LENGTHS = [2, 4, 8, 16]
+SERIES = [1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 64, 128, 256]
 ROOM_FOR_NEEDLE = 256  # the body stays this much under the size asked for
 
 
@@ -174,83 +177,67 @@ def japanese_text():
 
 # Needles ----------------------------------------------------------------------
 
-TWO_BYTE = re.compile(rb"[\x81-\x9f\xe0-\xfc][\x40-\x7e\x80-\xfc]")
+CHARACTER = re.compile(rb"[\x81-\x9f\xe0-\xfc][\x40-\x7e\x80-\xfc]|.", re.S)
 
 
-def character_starts(line, japanese):
-    """Offsets of the characters of a line, by the Shift_JIS stepping rule."""
+def character_starts(text, japanese):
+    """Offsets of the characters of text, by the Shift_JIS stepping rule."""
     if not japanese:
-        return list(range(len(line)))
-    starts, i = [], 0
-    while i < len(line):
-        starts.append(i)
-        i += 2 if TWO_BYTE.match(line, i) else 1
-    return starts
+        return range(len(text))
+    return [match.start() for match in CHARACTER.finditer(text)]
 
 
-def lines_from_middle(text):
-    middle = text.index(b"\n", len(text) // 2) + 1
-    for part in (text[middle:], text[:middle]):
-        yield from part.split(b"\n")
+def ends_a_copy_after_a_line_end(needle):
+    """Whether the text before the needle (which ends in a line end) could
+    end with a head of the needle that, with the needle's own start, makes
+    an occurrence: a period j of the needle, up to ASCII case, with a line
+    end at j - 1."""
+    folded = needle.lower()
+    return any(folded[j - 1:j] == b"\n" and folded[j:] == folded[:-j] for j in range(1, len(needle)))
 
 
-def cut(text, japanese, length, fits, line_fits=lambda line: True):
-    """The first needle of `length` bytes, whole characters of one line that
-    line_fits, that `fits`, looking from the middle of the text on (wrapping
-    round)."""
-    for line in filter(line_fits, lines_from_middle(text)):
-        starts = character_starts(line, japanese)
-        ends = set(starts) | {len(line)}
-        for s in starts:
-            needle = line[s:s + length]
-            if len(needle) == length and s + length in ends and fits(needle, line, s):
-                return needle
-    sys.exit(f"make_corpus: no needle of {length} bytes fits in the text")
+def random_needles(text, japanese, length, count, rng):
+    """count different needles of `length` bytes cut at random places of the
+    text: at a character start, ending at one (Japanese), so that each is
+    whole characters. They may hold spaces and line ends, as text does."""
+    starts = character_starts(text, japanese)
+    boundaries = set(starts) if japanese else None
+    needles, tries = [], 0
+    while len(needles) < count:
+        tries += 1
+        if tries > 1000 * count:
+            sys.exit(f"make_corpus: cannot cut {count} needles of {length} bytes from the text")
+        s = starts[rng.randrange(len(starts))]
+        needle = text[s:s + length]
+        if len(needle) < length or (japanese and s + length < len(text) and s + length not in boundaries):
+            continue
+        if needle in needles or ends_a_copy_after_a_line_end(needle):
+            continue
+        needles.append(needle)
+    return needles
 
 
-def word_start(line, s):
-    return s == 0 or not line[s - 1:s].isalnum()
-
-
-def is_prose(line):
-    # A long paragraph of mostly lower-case words, not a list of files or names.
-    return len(line) >= 2 * SERIES[-1] and len(re.findall(rb"[a-z ]", line)) >= 0.9 * len(line)
-
-
-def english_series(needle, line, s):
-    return word_start(line, s) and needle[:1].isalpha() and not needle.endswith(b" ")
-
-
-def japanese_series(needle, line, s):
-    # Japanese text: a double-byte character first, except for one byte.
-    first = (len(needle) == 1 and 0x21 <= needle[0] <= 0x7e) or TWO_BYTE.match(needle) is not None
-    return first and not needle.endswith(b" ")
-
-
-def two_byte_run(*ranges):
-    def fits(needle, line, s):
-        pairs = [needle[i:i + 2] for i in range(0, len(needle), 2)]
-        return all(any(low <= pair <= high for low, high in ranges) for pair in pairs)
-    return fits
-
-
-KANA = two_byte_run((b"\x82\x9f", b"\x82\xf1"), (b"\x83\x40", b"\x83\x96"))  # hiragana, katakana
-KANJI = two_byte_run((b"\x88\x9f", b"\x9f\xfc"), (b"\xe0\x40", b"\xea\xa4"))  # JIS levels 1 and 2
-
-
-def letter_word(needle, line, s):
-    return word_start(line, s) and re.fullmatch(rb"[A-Za-z]+", needle) is not None
-
-
-def needles_of(corpus, text):
+def needles_of(corpus, text, count):
+    rng = random.Random(f"textsearch-bench-{corpus}")  # a fixed seed: the same needles every run
     japanese = corpus == "ja"
-    series = japanese_series if japanese else english_series
-    lines = (lambda line: True) if japanese else is_prose
-    rows = [(corpus, "series", str(m), cut(text, japanese, m, series, lines)) for m in SERIES]
-    if japanese:
-        for group, fits in (("kana", KANA), ("kanji", KANJI), ("ascii", letter_word)):
-            rows += [(corpus, group, str(m), cut(text, japanese, m, fits)) for m in CLASS_LENGTHS]
-    return rows
+    return [(corpus, "random", f"{m}.{i}", needle) for m in SERIES
+            for i, needle in enumerate(random_needles(text, japanese, m, count, rng))]
+
+
+def write_cp932_pairs(path):
+    """One byte for each two-byte value lead * 256 + trail: 1 when CP932 has
+    it as a character that decodes and encodes back to the same bytes. The
+    suite changes a byte of a character only into one that keeps it such a
+    character, so that the texts still decode."""
+    decode, encode = Iconv("UTF-32LE", "CP932"), Iconv("CP932", "UTF-32LE")
+    table = bytearray(65536)
+    for lead in list(range(0x81, 0xA0)) + list(range(0xE0, 0xFD)):
+        for trail in list(range(0x40, 0x7F)) + list(range(0x80, 0xFD)):
+            pair = bytes([lead, trail])
+            wide = decode.convert(pair)
+            table[lead * 256 + trail] = wide is not None and len(wide) == 4 and encode.convert(wide) == pair
+    with open(path, "wb") as f:
+        f.write(bytes(table))
 
 
 # Output -----------------------------------------------------------------------
@@ -265,16 +252,18 @@ def main():
     args = sys.argv[1:]
     if not args or args[0].startswith("-"):
         sys.exit(__doc__)
-    outdir, mib = args[0], 64
-    if len(args) == 3 and args[1] == "--mib":
-        mib = int(args[2])
-    elif len(args) != 1:
+    outdir, options = args[0], dict(zip(args[1::2], args[2::2]))
+    if len(args) % 2 != 1 or set(options) - {"--mib", "--needles", "--only"} or options.get("--only", "pairs") != "pairs":
         sys.exit(__doc__)
+    mib, count = int(options.get("--mib", 64)), int(options.get("--needles", 10))
     os.makedirs(outdir, exist_ok=True)
+    write_cp932_pairs(os.path.join(outdir, "cp932_pairs.bin"))
+    if "--only" in options:
+        return
     rows = []
     for corpus, make, file in (("en", english_text, "en.txt"), ("ja", japanese_text, "ja.sjis")):
         text = make()
-        rows += needles_of(corpus, text)
+        rows += needles_of(corpus, text, count)
         with open(os.path.join(outdir, file), "wb") as f:
             f.write(repeated(text, mib << 20))
         print(f"make_corpus: {file}: {len(text)} bytes of text, repeated to {mib} MiB", file=sys.stderr)

@@ -8,20 +8,6 @@
 
 namespace peers {
 
-namespace {
-int32_t Position(const void* found, const void* text) {
-  return found ? int32_t(static_cast<const uint8_t*>(found) - static_cast<const uint8_t*>(text)) + 1 : 0;
-}
-}  // namespace
-
-int32_t Memchr(const uint8_t* text, uint32_t n, const uint8_t* pattern, uint32_t) {
-  return Position(memchr(text, pattern[0], n), text);
-}
-
-int32_t Memmem(const uint8_t* text, uint32_t n, const uint8_t* pattern, uint32_t m) {
-  return Position(memmem(text, n, pattern, m), text);
-}
-
 int32_t StringViewFind(const uint8_t* text, uint32_t n, const uint8_t* pattern, uint32_t m) {
   const std::string_view haystack(reinterpret_cast<const char*>(text), n);
   const size_t at = haystack.find(std::string_view(reinterpret_cast<const char*>(pattern), m));
@@ -35,7 +21,20 @@ int32_t HorspoolSearcher(const uint8_t* text, uint32_t n, const uint8_t* pattern
   return found == text + n ? 0 : int32_t(found - text) + 1;
 }
 
-int32_t Strcasestr(const char* text, const char* pattern) { return Position(strcasestr(text, pattern), text); }
+#if BENCH_GLIBC_PEERS
+namespace {
+int32_t Position(const void* found, const void* text) {
+  return found ? int32_t(static_cast<const uint8_t*>(found) - static_cast<const uint8_t*>(text)) + 1 : 0;
+}
+}  // namespace
+
+int32_t Memchr(const uint8_t* text, uint32_t n, const uint8_t* pattern, uint32_t) {
+  return Position(memchr(text, pattern[0], n), text);
+}
+
+int32_t Memmem(const uint8_t* text, uint32_t n, const uint8_t* pattern, uint32_t m) {
+  return Position(memmem(text, n, pattern, m), text);
+}
 
 IconvRoute::IconvRoute() : decoder_(iconv_open("UTF-32LE", "CP932")) {}
 
@@ -63,5 +62,7 @@ int32_t IconvRoute::Find(const uint8_t* text, uint32_t n, const uint8_t* pattern
   const size_t at = std::u32string_view(text_.data(), textLength).find(std::u32string_view(pattern_.data(), patternLength));
   return at == std::u32string_view::npos ? 0 : int32_t(at) + 1;
 }
+
+#endif
 
 }  // namespace peers

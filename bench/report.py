@@ -1,21 +1,37 @@
 #!/usr/bin/env python3
 """Turns the suite's JSON into a Markdown report and a plot.
 
-    report.py RESULTS.json REPORT.md PLOT.png [--setting TEXT]...
+    report.py RESULTS_DIR REPORT.md PLOT.png --needles NEEDLES.tsv [--setting TEXT]...
 
-Every figure is the median over the rounds of one run (CPU time); every
-ratio is one of two medians from that run. Speed ratios read "x faster than y"
-when above 1. The plot is drawn by gnuplot.
+RESULTS_DIR holds linux/*.json (textsearch.so) and wine/*.json (textsearch.dll
+under Wine), as scripts/bench.sh writes them. Every figure is the median over
+the rounds of one run (wall-clock time); every ratio is one of two medians
+from that run. Speed ratios read "x times as fast as y": above 1 is faster.
+A goal over many needles is judged by its worst needle; the median over the
+needles is given beside it. The plot is drawn by gnuplot.
 """
 
+import glob
 import json
 import os
 import re
 import subprocess
 import sys
 
-SERIES = [1, 2, 3, 4, 6, 8, 12, 16, 32, 64, 256]
+SERIES = [1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 64, 128, 256]
+FAMILIES = ["a_first", "a_last", "ab_first", "ab_last", "sjis_last", "sjis_mid"]
+FAMILY_TEXT = {
+    "a_first": "text 'a'…, pattern 'b' + 'a'×(m−1)",
+    "a_last": "text 'a'…, pattern 'a'×(m−1) + 'b'",
+    "ab_first": "text 'abab'…, pattern 'c' + 'abab'…",
+    "ab_last": "text 'abab'…, pattern 'abab'… + 'c'",
+    "sjis_last": "text of the character 83 81, pattern 81 83 … 81 9F: agrees for m − 1 bytes at every odd offset",
+    "sjis_mid": "text of the character 83 81, pattern 81 83 …: found as bytes at every odd offset, always "
+                "mid-character; the character search only (its memmem: sjis_last's)",
+}
+SMALL_METHODS = ["InStrB", "StartInStrB", "InStr", "StartInStr", "InStr_exact"]
 UNIT = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+CORPUS = {"en": "English", "ja": "Japanese (CP932)"}
 
 
 def median(values):
@@ -24,60 +40,72 @@ def median(values):
     return values[middle] if len(values) % 2 else (values[middle - 1] + values[middle]) / 2
 
 
-def load(path):
-    """(group, corpus, needle, implementation) -> (median seconds per search, bytes read).
-
-    The median is over the runs of one name (one a round), or Google
-    Benchmark's median aggregate where the run has one."""
-    with open(path) as f:
-        data = json.load(f)
-    samples, aggregates, sizes = {}, {}, {}
-    for b in data["benchmarks"]:
-        key = tuple(part for part in b["run_name"].split("/") if ":" not in part)  # not "min_time:0.1"
-        if len(key) != 4 or b.get("error_occurred"):
-            continue
-        seconds = b["cpu_time"] * UNIT[b["time_unit"]]
-        sizes[key] = b.get("text_bytes", 0)
-        if b.get("run_type") == "aggregate":
-            if b.get("aggregate_name") == "median":
-                aggregates[key] = seconds
-        else:
-            samples.setdefault(key, []).append(seconds)
-    runs = {key: (aggregates.get(key) or median(samples[key]), sizes[key]) for key in set(samples) | set(aggregates)}
-    return data["context"], runs
+def load(results_dir):
+    """(platform, group, corpus, needle, impl) -> (median seconds, bytes read), and the first context."""
+    samples, sizes, context = {}, {}, {}
+    for platform in ("linux", "wine"):
+        for path in sorted(glob.glob(os.path.join(results_dir, platform, "*.json"))):
+            with open(path) as f:
+                data = json.load(f)
+            context.setdefault(platform, data["context"])
+            for b in data["benchmarks"]:
+                parts = [p for p in b["run_name"].split("/") if ":" not in p and p != "real_time"]
+                if len(parts) != 4 or b.get("error_occurred") or b.get("run_type") == "aggregate":
+                    continue
+                key = (platform, *parts)
+                samples.setdefault(key, []).append(b["real_time"] * UNIT[b["time_unit"]])
+                sizes[key] = b.get("text_bytes", 0)
+    return {key: (median(times), sizes[key]) for key, times in samples.items()}, context
 
 
 class Results:
-    def __init__(self, runs):
-        self.runs = runs
+    def __init__(self, runs, needles):
+        self.runs, self.needle_bytes = runs, needles
 
-    def time(self, group, corpus, needle, impl):
-        run = self.runs.get((group, corpus, needle, impl))
+    def time(self, group, corpus, needle, impl, platform="linux"):
+        run = self.runs.get((platform, group, corpus, needle, impl))
         return run[0] if run else None
 
-    def gbps(self, group, corpus, needle, impl):
-        run = self.runs.get((group, corpus, needle, impl))
+    def gbps(self, group, corpus, needle, impl, platform="linux"):
+        run = self.runs.get((platform, group, corpus, needle, impl))
         return run[1] / run[0] / 1e9 if run and run[0] > 0 else None
 
-    def speedup(self, group, corpus, needle, impl, base, base_group=None):
-        """How many times faster impl is than base (base's time over impl's)."""
-        a = self.time(group, corpus, needle, impl)
-        b = self.time(base_group or group, corpus, needle, base)
-        return b / a if a and b else None
+    def speedup(self, a, b):
+        """a and b are (group, corpus, needle, impl[, platform]): how many times as fast a is as b."""
+        ta, tb = self.time(*a), self.time(*b)
+        return tb / ta if ta and tb else None
 
-    def needles(self, group, corpus):
-        found = {k[2] for k in self.runs if k[0] == group and k[1] == corpus}
+    def needles(self, group, corpus, length=None, platform="linux"):
+        found = {k[3] for k in self.runs if k[0] == platform and k[1] == group and k[2] == corpus}
+        if length is not None:
+            found = {n for n in found if needle_length(n) == length}
         return sorted(found, key=needle_order)
+
+    def show(self, corpus, needle):
+        """The needle's text, short, for a table."""
+        data = self.needle_bytes.get((corpus, needle))
+        if data is None:
+            return needle
+        text = data.decode("cp932", "replace") if corpus == "ja" else data.decode("ascii", "replace")
+        text = text.replace("\\", "\\\\").replace("\n", "\\n").replace("|", "\\|").replace("`", "'")
+        return f"{needle} `{text[:20] + '…' if len(text) > 20 else text}`"
+
+
+def needle_length(needle):
+    return int(needle.split(".")[0])
 
 
 def needle_order(needle):
-    kind, length = re.fullmatch(r"([a-z]*)(\d+)", needle).groups()
-    return (["", "kana", "kanji", "ascii"].index(kind) if kind in ("", "kana", "kanji", "ascii") else 9, int(length))
+    return tuple(int(x) for x in needle.split("."))
 
 
-def describe(needle):
-    kind, length = re.fullmatch(r"([a-z]*)(\d+)", needle).groups()
-    return f"{kind} {length}" if kind else length
+def read_needles(path):
+    needles = {}
+    if path and os.path.exists(path):
+        for line in open(path):
+            corpus, _, label, hexed = line.rstrip("\n").split("\t")
+            needles[(corpus, label)] = bytes.fromhex(hexed)
+    return needles
 
 
 def fmt(value, digits=2):
@@ -96,122 +124,210 @@ def table(header, rows):
 
 # Goals ------------------------------------------------------------------------
 
-def worst_of(checks):
-    """checks: (ratio, where). The smallest ratio and where it was."""
-    checks = [c for c in checks if c[0] is not None]
-    return min(checks) if checks else (None, "not measured")
+class Check:
+    """Ratios over many cases: the worst (lowest, or highest for times) and the median."""
+
+    def __init__(self, cases, lower_is_better=False):
+        self.cases = [(v, where) for v, where in cases if v is not None]
+        self.lower_is_better = lower_is_better
+
+    def worst(self):
+        if not self.cases:
+            return None, "not measured"
+        return (max if self.lower_is_better else min)(self.cases)
+
+    def median(self):
+        return median([v for v, _ in self.cases]) if self.cases else None
+
+
+def byte_cases(r, base, lengths, platform="linux"):
+    return [(r.speedup(("text", c, n, "InStrB", platform), ("text", c, n, base)), r.show(c, n))
+            for c in ("en", "ja") for m in lengths for n in r.needles("text", c, m)]
+
+
+def char_cases(r, base, lengths=SERIES, corpora=("en", "ja")):
+    cases = []
+    for c in corpora:
+        for m in lengths:
+            for n in r.needles("text", c, m):
+                if base == "iconv_u32find":
+                    iconv = [r.time("text", c, x, base) for x in r.needles("text", c, m)]
+                    iconv = [t for t in iconv if t]
+                    t = r.time("text", c, n, "InStr")
+                    cases.append((median(iconv) / t if iconv and t else None, r.show(c, n)))
+                else:
+                    cases.append((r.speedup(("text", c, n, "InStr"), ("text", c, n, base)), r.show(c, n)))
+    return cases
+
+
+def folded_cases(r, platform="linux"):
+    return [(r.speedup(("text", c, n, "InStr", platform), ("text", c, n, "InStr_exact", platform)), r.show(c, n))
+            for c in ("en", "ja") for n in r.needles("text", c) if r.time("text", c, n, "InStr_exact", platform)]
+
+
+def adversarial_cases(r, platform="linux"):
+    cases = []
+    for family in FAMILIES:
+        for m in r.needles("adv", family, platform=platform):
+            memmem = ("adv", "sjis_last" if family == "sjis_mid" else family, m, "memmem")
+            for impl in ("InStrB", "InStr"):
+                cases.append((r.speedup(("adv", family, m, impl, platform), memmem), f"{family} m={m} xsr_{impl}"))
+    return cases
+
+
+def small_cases(r, platform="linux"):
+    """Our time over the straightforward one's, each small benchmark."""
+    cases = []
+    for c in ("en", "ja"):
+        for n in r.needles("small", c, platform=platform):
+            for method in SMALL_METHODS:
+                s = r.speedup(("small", c, n, method, platform), ("small", c, n, "straight_" + method, platform))
+                cases.append((1 / s if s else None, f"{platform} {r.show(c, n)} xsr_{method}"))
+    return cases
+
+
+def wine_cases(r, impls=("InStrB", "InStr", "InStr_exact"), groups=("text", "adv", "small")):
+    """The DLL's speed under Wine over the .so's, each benchmark of ours."""
+    cases = []
+    for (platform, group, corpus, needle, impl), _ in r.runs.items():
+        if platform == "linux" and group in groups and impl in impls:
+            s = r.speedup((group, corpus, needle, impl, "wine"), (group, corpus, needle, impl, "linux"))
+            where = r.show(corpus, needle) if group != "adv" else f"{corpus} m={needle}"
+            cases.append((s, f"{group} {corpus} {where} xsr_{impl}"))
+    return cases
 
 
 def goals(r):
-    out = []
+    rows = []
 
-    def goal(text, threshold, checks, higher=True):
-        value, where = worst_of(checks) if higher else max(
-            (c for c in checks if c[0] is not None), default=(None, "not measured"))
-        verdict = "–" if value is None else ("pass" if (value >= threshold if higher else value <= threshold) else "**FAIL**")
-        out.append([text, ratio(value), where, verdict])
+    def goal(text, threshold, check, at_least=True):
+        value, where = check.worst()
+        verdict = "–" if value is None else (
+            "met" if (value >= threshold if at_least else value <= threshold) else "**not met**")
+        rows.append([text, ratio(value), where, ratio(check.median()), str(len(check.cases)), verdict])
 
-    goal("1. one byte: xsr_InStrB ≥ 0.8× memchr", 0.8,
-         [(r.speedup("bytes", c, "1", "InStrB", "memchr"), c) for c in ("en", "ja")])
-    series = [str(m) for m in SERIES if m >= 2]
-    goal("2a. xsr_InStrB ≥ 1.0× the libstdc++ Horspool searcher, every length", 1.0,
-         [(r.speedup("bytes", c, n, "InStrB", "bm_horspool"), f"{c} {n} B") for c in ("en", "ja") for n in series])
-    goal("2b. xsr_InStrB ≥ 1.0× memmem from 8 bytes", 1.0,
-         [(r.speedup("bytes", c, n, "InStrB", "memmem"), f"{c} {n} B") for c in ("en", "ja") for n in series
-          if int(n) >= 8])
-    goal("2c. xsr_InStrB ≥ 0.6× memmem from 2 to 6 bytes", 0.6,
-         [(r.speedup("bytes", c, n, "InStrB", "memmem"), f"{c} {n} B") for c in ("en", "ja") for n in series
-          if int(n) < 8])
-    folded = [(c, n) for c in ("en", "ja") for n in r.needles("chars", c) if r.time("chars", c, n, "InStr_exact")]
-    goal("3. case-blind scan (xsr_InStr, mode 0) ≥ 0.9× the exact scan (mode 2)", 0.9,
-         [(r.speedup("chars", c, n, "InStr", "InStr_exact"), f"{c} {describe(n)}") for c, n in folded])
-    kinds = [n for n in r.needles("chars", "ja") if not n[0].isdigit()]
-    goal("4a. character search ≥ 0.5× the byte search (kana, kanji, ASCII letters)", 0.5,
-         [(r.speedup("chars", "ja", n, "InStr", "InStrB", "bytes"), f"ja {describe(n)}") for n in kinds])
-    goal("4b. character search ≥ 5× the iconv route (kana, kanji, ASCII letters)", 5.0,
-         [(r.speedup("chars", "ja", n, "InStr", "iconv_u32find"), f"ja {describe(n)}") for n in kinds])
-    for label, byte_methods in (("5a. 64-byte Source, byte methods", True),
-                                ("5b. 64-byte Source, character methods (see Small inputs)", False)):
-        goal(label + ": each ≤ 1.2× the straightforward time", 1.2,
-             [(1 / s if s else None, f"{c} {describe(n)} xsr_{m}") for c, n, m in small_cases(r)
-              if is_byte_method(m) == byte_methods for s in [r.speedup("small", c, n, m, "straight_" + m)]],
-             higher=False)
-    return table(["goal", "worst measured", "where", "verdict"], out)
-
-
-def small_cases(r):
-    """(corpus, needle, method) of the plugin's small-input benchmarks."""
-    keys = {(k[1], k[2], k[3]) for k in r.runs if k[0] == "small" and k[1] != "host" and not k[3].startswith("straight_")}
-    return sorted(keys, key=lambda k: (k[0], needle_order(k[1]), k[2]))
-
-
-def is_byte_method(method):
-    return method.endswith("B")
+    lengths = [m for m in SERIES if m >= 2]
+    goal("1a. one byte: xsr_InStrB ≥ 0.9× glibc memchr", 0.9, Check(byte_cases(r, "memchr", [1])))
+    goal("1b. one byte: the DLL under Wine ≥ 0.9× the .so", 0.9,
+         Check([(s, w) for s, w in wine_cases(r, ("InStrB",), ("text",)) if " 1." in w]))
+    goal("2a. xsr_InStrB ≥ 1.0× memmem, 2–256 bytes", 1.0, Check(byte_cases(r, "memmem", lengths)))
+    goal("2b. xsr_InStrB ≥ 1.0× the libstdc++ Horspool searcher, 2–256 bytes", 1.0,
+         Check(byte_cases(r, "bm_horspool", lengths)))
+    medians = Check(byte_cases(r, "memmem", lengths)).median()
+    rows.append(["2c. xsr_InStrB median ≥ 1.5× memmem, 2–256 bytes", ratio(medians), "median over the needles",
+                 ratio(medians), str(len(Check(byte_cases(r, "memmem", lengths)).cases)),
+                 "–" if medians is None else ("met" if medians >= 1.5 else "**not met**")])
+    goal("3. case-blind xsr_InStr ≥ 0.9× the exact one (match mode 2)", 0.9, Check(folded_cases(r)))
+    goal("4a. xsr_InStr ≥ 0.5× xsr_InStrB on the same needle", 0.5, Check(char_cases(r, "InStrB")))
+    goal("4b. xsr_InStr ≥ 15× the iconv route", 15.0, Check(char_cases(r, "iconv_u32find")))
+    goal("5. adversarial families, m ≤ 4096: ≥ 0.5× memmem", 0.5, Check(adversarial_cases(r)))
+    goal("6. 64-byte Sources: every method ≤ 1.0× the straightforward time (Linux and Wine)", 1.0,
+         Check(small_cases(r) + small_cases(r, "wine"), lower_is_better=True), at_least=False)
+    goal("7. the DLL under Wine ≥ 0.9× the .so, every benchmark of ours", 0.9, Check(wine_cases(r)))
+    return table(["goal", "worst", "where", "median", "cases", "verdict"], rows)
 
 
 # Tables -----------------------------------------------------------------------
 
+def worst_median(cases):
+    check = Check(cases)
+    value, where = check.worst()
+    return ratio(value), ratio(check.median()), where
+
+
+def median_gbps(r, corpus, m, impl, platform="linux"):
+    values = [r.gbps("text", corpus, n, impl, platform) for n in r.needles("text", corpus, m)]
+    values = [v for v in values if v is not None]
+    return median(values) if values else None
+
+
 def byte_table(r, corpus):
     rows = []
-    for n in r.needles("bytes", corpus):
-        g = lambda impl: r.gbps("bytes", corpus, n, impl)
-        s = lambda impl, base: r.speedup("bytes", corpus, n, impl, base)
-        rows.append([describe(n), fmt(g("InStrB")), fmt(g("straight_InStrB")), fmt(g("memchr")), fmt(g("memmem")),
-                     fmt(g("sv_find")), fmt(g("bm_horspool")), ratio(s("InStrB", "memchr")),
-                     ratio(s("InStrB", "memmem")), ratio(s("InStrB", "bm_horspool")),
-                     ratio(s("InStrB", "straight_InStrB")),
-                     ratio(s("straight_InStrB", "memchr") if n == "1" else s("straight_InStrB", "memmem"))])
-    return table(["needle bytes", "xsr_InStrB", "straightforward", "memchr", "memmem", "string_view::find",
-                  "Horspool searcher", "ours ÷ memchr", "ours ÷ memmem", "ours ÷ Horspool searcher",
-                  "ours ÷ straightforward", "straightforward ÷ memchr or memmem"], rows)
+    for m in SERIES:
+        needles = r.needles("text", corpus, m)
+        if not needles:
+            continue
+        g = lambda impl, platform="linux": fmt(median_gbps(r, corpus, m, impl, platform))
+        cases = lambda base: [(r.speedup(("text", corpus, n, "InStrB"), ("text", corpus, n, base)), r.show(corpus, n))
+                              for n in needles]
+        base = "memchr" if m == 1 else "memmem"
+        w_mem, m_mem, where = worst_median(cases(base))
+        w_hor, m_hor, _ = worst_median(cases("bm_horspool"))
+        rows.append([str(m), str(len(needles)), g("InStrB"), g("InStrB", "wine"), g(base), g("bm_horspool"),
+                     w_mem, m_mem, where, w_hor, m_hor])
+    return table(["bytes", "needles", "xsr_InStrB .so", "xsr_InStrB DLL", "memchr (1) / memmem", "Horspool searcher",
+                  "÷ memchr/memmem worst", "median", "worst needle", "÷ Horspool worst", "median"], rows)
 
 
 def char_table(r, corpus):
     rows = []
-    for n in r.needles("chars", corpus):
-        g = lambda impl, group="chars": r.gbps(group, corpus, n, impl)
-        s = lambda impl, base, base_group=None: r.speedup("chars", corpus, n, impl, base, base_group)
-        rows.append([describe(n), fmt(g("InStr")), fmt(g("InStr_exact")), ratio(s("InStr", "InStr_exact")),
-                     fmt(g("InStrB", "bytes")), ratio(s("InStr", "InStrB", "bytes")), fmt(g("iconv_u32find")),
-                     ratio(s("InStr", "iconv_u32find")), fmt(g("straight_InStr")), ratio(s("InStr", "straight_InStr")),
-                     ratio(s("straight_InStr", "iconv_u32find")), fmt(g("strcasestr"))])
-    return table(["needle bytes", "xsr_InStr", "xsr_InStr exact (type 2)", "case-blind ÷ exact",
-                  "xsr_InStrB", "ours ÷ byte search", "iconv route", "ours ÷ iconv route", "straightforward",
-                  "ours ÷ straightforward", "straightforward ÷ iconv route", "strcasestr"], rows)
+    for m in SERIES:
+        needles = r.needles("text", corpus, m)
+        if not needles:
+            continue
+        g = lambda impl, platform="linux": fmt(median_gbps(r, corpus, m, impl, platform))
+        w_b, m_b, where = worst_median(char_cases(r, "InStrB", [m], [corpus]))
+        folded = [(s, w) for s, w in folded_cases(r) if w.startswith(f"{m}.") and w in
+                  {r.show(corpus, n) for n in needles}]
+        w_f, m_f, _ = worst_median(folded)
+        w_i, _, _ = worst_median(char_cases(r, "iconv_u32find", [m], [corpus]))
+        rows.append([str(m), g("InStr"), g("InStr", "wine"), g("InStr_exact"), w_b, m_b, where, w_f, m_f,
+                     g("iconv_u32find"), w_i])
+    return table(["bytes", "xsr_InStr .so", "xsr_InStr DLL", "exact (mode 2)", "÷ xsr_InStrB worst", "median",
+                  "worst needle", "case-blind ÷ exact worst", "median", "iconv route", "÷ iconv worst"], rows)
 
 
-def worst_table(r):
+def adversarial_table(r):
     rows = []
-    for n in r.needles("worst", "a"):
-        g = lambda impl: r.gbps("worst", "a", n, impl)
-        s = lambda impl: r.speedup("worst", "a", n, impl, "memmem")
-        rows.append([n, fmt(g("InStrB"), 3), fmt(g("straight_InStrB"), 3), fmt(g("bm_horspool"), 3), fmt(g("memmem"), 3),
-                     fmt(g("sv_find"), 3), ratio(s("InStrB")), ratio(s("straight_InStrB")), ratio(s("bm_horspool"))])
-    return table(["m", "xsr_InStrB", "straightforward", "Horspool searcher", "memmem", "string_view::find",
-                  "ours ÷ memmem", "straightforward ÷ memmem", "Horspool searcher ÷ memmem"], rows)
+    for family in FAMILIES:
+        for m in r.needles("adv", family):
+            g = lambda impl, platform="linux", fam=family: fmt(r.gbps("adv", fam, m, impl, platform), 3)
+            memmem_family = "sjis_last" if family == "sjis_mid" else family
+            s = lambda impl: ratio(r.speedup(("adv", family, m, impl), ("adv", memmem_family, m, "memmem")))
+            rows.append([family, m, g("InStrB"), g("InStrB", "wine"), g("InStr"), g("InStr", "wine"),
+                         fmt(r.gbps("adv", memmem_family, m, "memmem"), 3), s("InStrB"), s("InStr")])
+    legend = "".join(f"- {f}: {FAMILY_TEXT[f]}\n" for f in FAMILIES)
+    return legend + "\n" + table(["family", "m", "xsr_InStrB .so", "DLL", "xsr_InStr .so", "DLL", "memmem",
+                                  "xsr_InStrB ÷ memmem", "xsr_InStr ÷ memmem"], rows)
 
 
 def small_table(r):
     rows = []
-    for corpus, n, method in small_cases(r):
-        ours = r.time("small", corpus, n, method)
-        straight = r.time("small", corpus, n, "straight_" + method)
-        rows.append([corpus, describe(n), "xsr_" + method.replace("_exact", " (type 2)"),
-                     fmt(ours and ours * 1e9, 0), fmt(straight and straight * 1e9, 0),
-                     ratio(ours / straight if ours and straight else None)])
+    for c in ("en", "ja"):
+        lengths = sorted({needle_length(n) for n in r.needles("small", c)})
+        for m in lengths:
+            needles = r.needles("small", c, m)
+            for method in SMALL_METHODS:
+                cells = [c, str(m), "xsr_" + method.replace("_exact", " (mode 2)")]
+                for platform in ("linux", "wine"):
+                    ours = [r.time("small", c, n, method, platform) for n in needles]
+                    straight = [r.time("small", c, n, "straight_" + method, platform) for n in needles]
+                    pairs = [(o, s) for o, s in zip(ours, straight) if o and s]
+                    cells += [fmt(median([o for o, _ in pairs]) * 1e9, 0) if pairs else "–",
+                              fmt(median([s for _, s in pairs]) * 1e9, 0) if pairs else "–",
+                              ratio(max(o / s for o, s in pairs)) if pairs else "–"]
+                rows.append(cells)
     note = ("\nThe Source is the corpus's first whole characters padded to 64 bytes, the needle at its end; "
             "xsr_StartInStr and xsr_StartInStrB start at 9. Both sides are called the same way, through "
-            "method records, with the same host strings.\n")
-    services = r.time("small", "host", "services", "lock_unlock")
-    straight = [r.time("small", c, n, "straight_" + m) for c, n, m in small_cases(r) if not is_byte_method(m)]
-    straight = [t for t in straight if t]
-    if services and straight:
-        note += (f"\nEvery character search locks and unlocks Source and find through the host, on both sides. In "
-                 f"the stand-in host, which records each call, the four calls alone take {services * 1e9:.0f} ns "
-                 f"(median), {services / median(straight):.0%} of the straightforward 64-byte character search's "
-                 f"median time, a shared cost that pulls the character methods' ratios towards 1.\n")
-    return table(["corpus", "needle", "method", "ours (ns)", "straightforward (ns)", "ours ÷ straightforward (time)"],
-                 rows) + note
+            "method records, with the same host strings; ns are medians over the needles, the ratio is the "
+            "worst needle's.\n")
+    return table(["corpus", "bytes", "method", ".so ns", "straightforward ns", "÷ worst", "DLL ns",
+                  "straightforward ns", "÷ worst"], rows) + note
+
+
+def wine_table(r):
+    rows = []
+    for label, groups, impls in (("byte search, English and Japanese", ("text",), ("InStrB",)),
+                                 ("character search (both modes)", ("text",), ("InStr", "InStr_exact")),
+                                 ("adversarial families", ("adv",), ("InStrB", "InStr")),
+                                 ("64-byte Sources, every method", ("small",), tuple(SMALL_METHODS)),
+                                 ("control: the libstdc++ Horspool searcher (the same code on both)", ("text",),
+                                  ("bm_horspool",))):
+        check = Check(wine_cases(r, impls, groups))
+        value, where = check.worst()
+        best = max((v for v, _ in check.cases), default=None)
+        rows.append([label, str(len(check.cases)), ratio(value), where, ratio(check.median()), ratio(best)])
+    return table(["benchmarks", "cases", "worst DLL ÷ .so", "where", "median", "best"], rows)
 
 
 # Machine ----------------------------------------------------------------------
@@ -225,121 +341,203 @@ def command(*args):
 
 def machine(context):
     lscpu = dict(re.findall(r"^([^:\n]+):\s*(.*)$", command("lscpu"), re.M))
+    linux = context.get("linux", {})
     facts = [("CPU", lscpu.get("Model name", "?")), ("CPUs (nproc)", command("nproc").strip()),
              ("threads per core", lscpu.get("Thread(s) per core", "?")),
              ("caches", ", ".join(f"{k} {lscpu[k]}" for k in ("L1d cache", "L2 cache", "L3 cache") if k in lscpu)),
-             ("hypervisor", lscpu.get("Hypervisor vendor", "none")),
-             ("compiler", command("g++", "--version").split("\n")[0] + ", -m32, Release (-O3)"),
-             ("C library", command("ldd", "--version").split("\n")[0]),
+             ("hypervisor", lscpu.get("Hypervisor vendor", "none") + "; the machine is shared with other work "
+                                                                     "and noisy"),
+             ("compilers", command("g++", "--version").split("\n")[0] + ", -m32; " +
+              command("i686-w64-mingw32-g++-posix", "--version").split("\n")[0] + "; Release (-O3)"),
+             ("C library (Linux)", command("ldd", "--version").split("\n")[0]),
+             ("Wine", command("wine", "--version").strip() or "?"),
              ("kernel", command("uname", "-sr").strip()),
-             ("load average at the start", ", ".join(f"{x:.2f}" for x in context.get("load_avg", []))),
-             ("run", context.get("date", "?"))]
+             ("load average at the start", ", ".join(f"{x:.2f}" for x in linux.get("load_avg", []))),
+             ("run", linux.get("date", "?"))]
     return table(["", ""], [[k, v] for k, v in facts])
 
 
 # Plot -------------------------------------------------------------------------
 
 def plot(r, png, workdir):
-    size = r.runs.get(("bytes", "en", "1", "memchr"), (0, 0))[1] / 2 ** 20
-    panels = [("Byte search, English", "bytes", "en",
-               [("InStrB", "xsr\\_InStrB"), ("straight_InStrB", "straightforward"), ("memmem", "memmem"),
-                ("sv_find", "string\\_view::find"), ("bm_horspool", "Horspool searcher"), ("memchr", "memchr")]),
-              ("Byte search, Japanese (CP932)", "bytes", "ja",
-               [("InStrB", "xsr\\_InStrB"), ("straight_InStrB", "straightforward"), ("memmem", "memmem"),
-                ("sv_find", "string\\_view::find"), ("bm_horspool", "Horspool searcher"), ("memchr", "memchr")]),
-              ("Character search, English (case-blind)", "chars", "en",
-               [("InStr", "xsr\\_InStr"), ("InStr_exact", "xsr\\_InStr exact"), ("straight_InStr", "straightforward"),
-                ("strcasestr", "strcasestr"), ("iconv_u32find", "iconv route")]),
-              ("Character search, Japanese (CP932)", "chars", "ja",
-               [("InStr", "xsr\\_InStr"), ("straight_InStr", "straightforward"), ("iconv_u32find", "iconv route"),
-                ("bytes:InStrB", "xsr\\_InStrB (byte search)")])]
-    kinds = [(f"{kind}:{method}", f"{label} {kind}") for method, label in (("InStr", "xsr\\_InStr"),
-             ("bytes:InStrB", "xsr\\_InStrB")) for kind in ("kana", "kanji", "ascii")]
     script = ["set terminal pngcairo size 1500,1500 font 'sans,10'", f"set output '{png}'",
               "set multiplot layout 3,2", "set logscale x 2", "set logscale y", "set grid",
-              f"set xlabel 'needle bytes (its only occurrence ends a text of {size:.0f} MiB)'",
-              "set ylabel 'GB/s (median)'", "set key outside right top", "set datafile missing '?'"]
+              "set ylabel 'GB/s'", "set key outside right top", "set datafile missing '?'"]
 
-    def panel(title, name, lengths, lines, value):
+    def panel(title, name, xs, xlabel, lines):
+        """lines: (label, style, value(x) or None)."""
         data = os.path.join(workdir, f"plot-{name}.dat")
         with open(data, "w") as f:
-            for m in lengths:
-                values = [value(impl, m) for impl, _ in lines]
-                f.write(f"{m} " + " ".join("?" if v is None else f"{v:.4f}" for v in values) + "\n")
-        script.extend([f"set title '{title}'", f"set xrange [{lengths[0] * 0.8}:{lengths[-1] * 1.25}]"])
-        plots = [f"'{data}' using 1:{i + 2} with linespoints title '{label}'" for i, (_, label) in enumerate(lines)]
+            for x in xs:
+                values = [value(x) for _, _, value in lines]
+                f.write(f"{x} " + " ".join("?" if v is None else f"{v:.4f}" for v in values) + "\n")
+        script.extend([f"set title '{title}'", f"set xlabel '{xlabel}'",
+                       f"set xrange [{xs[0] * 0.8}:{xs[-1] * 1.25}]"])
+        plots = [f"'{data}' using 1:{i + 2} with {style} title '{label}'" for i, (label, style, _) in enumerate(lines)]
         script.append("plot " + ", ".join(plots))
 
-    def gbps(group, corpus, kind=""):
-        def value(impl, m):
-            impl_kind, _, impl = impl.rpartition(":") if ":" in impl else ("", "", impl)
-            parts = impl_kind.split(":") if impl_kind else []
-            impl_group = "bytes" if "bytes" in parts else group
-            needle_kind = next((p for p in parts if p != "bytes"), kind)
-            return r.gbps(impl_group, corpus, f"{needle_kind}{m}", impl)
-        return value
+    def worst_gbps(corpus, m, impl, platform="linux"):
+        values = [r.gbps("text", corpus, n, impl, platform) for n in r.needles("text", corpus, m)]
+        values = [v for v in values if v is not None]
+        return min(values) if values else None
 
-    for title, group, corpus, lines in panels:
-        panel(title, f"{group}-{corpus}", SERIES, lines, gbps(group, corpus))
-    panel("Character search, Japanese, by kind of needle", "chars-ja-kinds", [2, 4, 8, 16], kinds, gbps("chars", "ja"))
+    xlabel = "needle bytes (10 needles cut at random each; the only occurrence ends the text)"
+    for corpus in ("en", "ja"):
+        med = lambda impl, platform="linux", c=corpus: (lambda m: median_gbps(r, c, m, impl, platform))
+        low = lambda impl, platform="linux", c=corpus: (lambda m: worst_gbps(c, m, impl, platform))
+        panel(f"Byte search, {CORPUS[corpus]}: median (lines) and worst needle (points)", f"bytes-{corpus}", SERIES,
+              xlabel, [("xsr\\_InStrB .so", "linespoints lc 1 pt 7", med("InStrB")),
+                       ("xsr\\_InStrB DLL (Wine)", "linespoints lc 2 pt 6", med("InStrB", "wine")),
+                       ("memmem (memchr at 1)", "linespoints lc 3 pt 5",
+                        lambda m, c=corpus: median_gbps(r, c, m, "memchr" if m == 1 else "memmem")),
+                       ("Horspool searcher", "linespoints lc 4 pt 9", med("bm_horspool")),
+                       ("xsr\\_InStrB .so, worst", "points lc 1 pt 1", low("InStrB")),
+                       ("memmem, worst", "points lc 3 pt 1",
+                        lambda m, c=corpus: worst_gbps(c, m, "memchr" if m == 1 else "memmem"))])
+    for corpus in ("en", "ja"):
+        med = lambda impl, platform="linux", c=corpus: (lambda m: median_gbps(r, c, m, impl, platform))
+        panel(f"Character search, {CORPUS[corpus]}: median (lines) and worst needle (points)", f"chars-{corpus}",
+              SERIES, xlabel, [("xsr\\_InStr .so", "linespoints lc 1 pt 7", med("InStr")),
+                               ("xsr\\_InStr DLL (Wine)", "linespoints lc 2 pt 6", med("InStr", "wine")),
+                               ("xsr\\_InStrB .so", "linespoints lc 3 pt 5", med("InStrB")),
+                               ("iconv route", "linespoints lc 4 pt 9", med("iconv_u32find")),
+                               ("xsr\\_InStr .so, worst", "points lc 1 pt 1",
+                                lambda m, c=corpus: worst_gbps(c, m, "InStr"))])
+    ms = sorted({int(n) for f in FAMILIES for n in r.needles("adv", f)}) or [2, 4096]
+    lines = []
+    for i, family in enumerate(FAMILIES):
+        impl = "InStr" if family == "sjis_mid" else "InStrB"
+        shown = family.replace("_", "\\_")
+        lines.append((f"xsr\\_{impl} {shown}", f"linespoints lc {i + 1} pt 7",
+                      lambda m, f=family, im=impl: r.gbps("adv", f, str(m), im)))
+        if family != "sjis_mid":
+            lines.append((f"memmem {shown}", f"lines lc {i + 1} dt 2",
+                          lambda m, f=family: r.gbps("adv", f, str(m), "memmem")))
+    panel("Adversarial families (.so)", "adversarial", ms, "pattern bytes m", lines)
+    ratios = []
+    for corpus in ("en", "ja"):
+        for impl in ("InStrB", "InStr"):
+            def value(m, c=corpus, im=impl):
+                cases = [r.speedup(("text", c, n, im, "wine"), ("text", c, n, im)) for n in r.needles("text", c, m)]
+                cases = [v for v in cases if v]
+                return median(cases) if cases else None
+            ratios.append((f"xsr\\_{impl} {corpus}", "linespoints", value))
+    script.append("unset logscale y")
+    script.append("set ylabel 'DLL ÷ .so speed (median over needles)'")
+    panel("The DLL under Wine against the .so", "wine", SERIES, xlabel, ratios)
     script.append("unset multiplot")
     subprocess.run(["gnuplot"], input="\n".join(script), text=True, check=True)
 
 
 # Report -----------------------------------------------------------------------
 
+INTRO = """\
+Produced by `scripts/bench.sh` (see below); do not edit by hand.
+
+Every figure is the median over the rounds of one run (wall-clock time, one
+thread): each round runs every benchmark of a needle once, so that what is
+compared is measured side by side. Every ratio divides two medians from that
+same run and reads "so many times as fast" (above 1 faster, below 1 slower).
+GB/s are 10^9 bytes of Source a second. Each needle's only occurrence is at the
+very end of its text, so every search is a full scan. A goal over many needles
+is judged by its worst needle; the median over the needles stands beside it.
+
+## How to run
+
+```
+scripts/bench.sh                 # the full run: writes docs/benchmarks.md and docs/benchmarks.png
+BENCH_QUICK=1 scripts/bench.sh   # a quick try on small corpora: writes build/bench/benchmarks.{md,png}
+```
+
+It builds the `linux` and `windows` presets (32-bit, Release), makes the
+corpora with `bench/make_corpus.py` (once per size and set of installed
+packages) and runs the same suite twice: `build/linux/textsearch_bench`
+measures `textsearch.so`, and `build/windows/textsearch_bench.exe`, run under
+Wine, measures `textsearch.dll`, the deliverable. Both load the plugin through
+`REALPluginMain` with the stand-in host and call each method through its
+registered record, with guard-paged host string records. The suite is cut into
+parts (one corpus and needle length, one adversarial family, the small
+Sources); each part runs on Linux and under Wine one right after the other,
+which goes first alternating. glibc's peers (memchr, memmem, the iconv route)
+run in the Linux suite only: a Windows runtime's are other code. The libstdc++
+Horspool searcher, compiled into both, runs in both and serves as a control
+of what Wine itself costs.
+
+## Needles
+
+For each corpus and each length of 1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 64, 128
+and 256 bytes, needles are cut at random places of the corpus's text (a
+generator seeded by the corpus's name, so every run has the same ones);
+Japanese ones begin and end at character boundaries. They may hold spaces and
+line ends. Before a needle's benchmarks the suite changes one byte of every
+other occurrence of it in the text, exact or up to ASCII case (a letter into
+another letter of its case, a byte of a two-byte character into one that keeps
+it a CP932 character, never into a byte of the needle), then appends the
+needle; a needle that could meet a copy of its own head across the line end
+before it is cut again (make_corpus.py). So the needle occurs only at the very
+end, and the text keeps its characters where they were.
+"""
+
+GOAL_NOTES = """
+1: each one-byte needle of both corpora, memchr's time over xsr_InStrB's;
+1b the same needles, the DLL under Wine against the .so. 2: every needle of 2
+to 256 bytes of both corpora. 3: xsr_InStr in match mode 0 (case-blind when the
+needle holds a one-byte letter) against the same search in mode 2 (exact),
+every needle holding a one-byte letter. 4: xsr_InStr (mode 0, as a user calls
+it) against xsr_InStrB on the same text and needle, every needle of both
+corpora; against the iconv route, the median of the route's time for the
+needles of that length (it hardly depends on the needle). 5: every family and
+m, xsr_InStrB and xsr_InStr against memmem on the same text and pattern
+(sjis_mid: see the family's note). 6: each method's time over the
+straightforward implementation's on a 64-byte Source, each needle, on Linux
+and under Wine (the highest is the worst). 7: every benchmark of xsr_InStrB
+and xsr_InStr above (needles, adversarial families, small Sources), the DLL's
+speed under Wine over the .so's.
+"""
+
+
 def main():
     args = sys.argv[1:]
-    settings = []
+    settings, needles_path = [], None
     while "--setting" in args:
         i = args.index("--setting")
         settings.append(args[i + 1])
         del args[i:i + 2]
+    if "--needles" in args:
+        i = args.index("--needles")
+        needles_path = args[i + 1]
+        del args[i:i + 2]
     if len(args) != 3:
         sys.exit(__doc__)
-    results_path, md_path, png_path = args
-    context, runs = load(results_path)
-    r = Results(runs)
+    results_dir, md_path, png_path = args
+    runs, context = load(results_dir)
+    if not runs:
+        sys.exit(f"report: no results in {results_dir}")
+    r = Results(runs, read_needles(needles_path))
     os.makedirs(os.path.dirname(os.path.abspath(md_path)), exist_ok=True)
-    plot(r, png_path, os.path.dirname(os.path.abspath(results_path)))
+    plot(r, png_path, os.path.abspath(results_dir))
     parts = [
-        "# Benchmarks\n",
-        "Produced by `scripts/bench.sh` (see below); do not edit by hand.\n",
-        "Every figure is the median over the rounds of one run (CPU time): each round runs every benchmark of "
-        "a needle once, so that what is compared is measured side by side. Every ratio divides two medians "
-        "from that same run, and reads \"so many times faster\" (above 1) or slower (below 1). GB/s are 10^9 bytes "
-        "of Source a second. The texts are about 64 MiB and the needle occurs only at their very end, so every "
-        "search is a full scan.\n",
-        "## How to run\n",
-        "```\nscripts/bench.sh                 # the full run: writes docs/benchmarks.md and docs/benchmarks.png\n"
-        "BENCH_QUICK=1 scripts/bench.sh   # a quick try on small corpora: writes build/bench/benchmarks.{md,png}\n```\n",
-        "It builds the `linux` preset (32-bit, Release), makes the corpora with `bench/make_corpus.py` (once per "
-        "size and set of installed packages), runs `build/linux/textsearch_bench` and writes the raw results to "
-        "`build/bench/results.json`. The methods are called as the host calls them: `textsearch.so` is loaded "
-        "through `REALPluginMain` by the stand-in host, and each method through its registered record, with "
-        "guard-paged host string records. The peers and the straightforward implementation "
-        "(`bench/straightforward.cpp`) run in the same binary and the same run.\n",
+        "# Benchmarks\n", INTRO,
         "## Machine and settings\n", machine(context),
         "".join(f"- {s}\n" for s in settings) + "\n",
-        "## Goals\n", goals(r),
-        "\nEach row gives the worst ratio over the needles it covers. 1: memchr's time over xsr_InStrB's, both "
-        "corpora. 2: the needle series of both corpora. 3: xsr_InStr in match mode 0 (case-blind) against the "
-        "same search in mode 2 (exact), for every needle holding a one-byte letter. 4: the Japanese kana, kanji "
-        "and ASCII-letter needles, xsr_InStr against xsr_InStrB and the iconv route on the same text and needle. "
-        "5: each method's time over the straightforward implementation's on a 64-byte Source.\n",
-        "\n![GB/s by needle length](benchmarks.png)\n",
+        "## Goals\n", goals(r), GOAL_NOTES,
+        f"\n![GB/s by needle length]({os.path.basename(png_path)})\n",
+        "## The DLL under Wine against the .so\n",
+        "Speed of each benchmark of `textsearch.dll` under Wine over the same benchmark of `textsearch.so`.\n",
+        wine_table(r),
         "## Byte search (xsr_InStrB), GB/s\n",
+        "GB/s are medians over the needles of a length; ratios are xsr_InStrB's speed over the peer's, the worst "
+        "needle's and the median.\n",
         "### English\n", byte_table(r, "en"),
         "### Japanese (CP932)\n", byte_table(r, "ja"),
         "## Character search (xsr_InStr), GB/s\n",
         "Match mode 0: case-blind when the needle holds a one-byte ASCII letter, exact otherwise; \"exact\" is the "
         "same search after `xsr_InStrCheckType(2)`. The iconv route decodes Source and needle to UTF-32 with "
         "iconv (decoding timed, output buffers reused) and finds with `std::u32string_view::find`; it matches "
-        "exactly. strcasestr runs over a NUL-terminated copy.\n",
-        "### English (every needle holds letters: case-blind)\n", char_table(r, "en"),
+        "exactly, and runs on the first needle of each length.\n",
+        "### English\n", char_table(r, "en"),
         "### Japanese (CP932)\n", char_table(r, "ja"),
-        "## The bad-character rule's worst case, GB/s\n",
-        "Text of 'a' repeated, pattern 'b' then m − 1 'a'.\n", worst_table(r),
+        "## Adversarial families, GB/s\n", adversarial_table(r),
         "## Small inputs: a 64-byte Source\n", small_table(r),
     ]
     with open(md_path, "w") as f:

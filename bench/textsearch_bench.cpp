@@ -1,23 +1,26 @@
 // The benchmark suite of textsearch: the plugin's methods, called as the host
 // calls them (the plugin loaded through REALPluginMain, each method through
 // its registered record, with guard-paged host string records), against the
-// peers and the straightforward implementation, all in one run.
+// peers and the straightforward implementation, all in one run. The same
+// source builds for Linux (measuring textsearch.so) and for Windows, run
+// under Wine (measuring textsearch.dll); glibc's peers are Linux's only.
 //
-//   textsearch_bench --corpus=DIR [--worst_mib=N] [--rounds=N] [--small_min_time=SECONDS]
-//                    [Google Benchmark flags]
+//   textsearch_bench --corpus=DIR [--adversarial_kib=N] [--rounds=N] [--small_min_time=SECONDS]
+//                    [--small_needles=K] [Google Benchmark flags]
 //
 // Each benchmark runs once per round (see RegisterRounds); the report takes
-// medians over the rounds.
+// medians over the rounds. Times are wall-clock (Wine's thread CPU clock
+// ticks too coarsely for these), in one thread.
 //
 // DIR holds what bench/make_corpus.py writes. Names read
 // group/corpus/needle/implementation:
-//   bytes/{en,ja}/NEEDLE/...   byte search, the needle only at the very end
-//   chars/{en,ja}/NEEDLE/...   character search on the same texts and needles
-//   worst/a/M/...              the bad-character rule's worst case: text of
-//                              'a', pattern 'b' and M - 1 'a' at its end
-//   small/{en,ja}/NEEDLE/...   a 64-byte Source, the needle at its end
-// NEEDLE is the length in bytes of a needle cut from running text, or kana,
-// kanji or ascii (letters) and the length for the needles of one kind.
+//   text/{en,ja}/M.I/...   needle I of M bytes cut at random from the corpus,
+//                          its only occurrence at the very end: the byte
+//                          search and its peers, and the character search
+//                          (exact too, when the needle has a one-byte letter)
+//   adv/FAMILY/M/...       the adversarial families (MakeAdversarial)
+//   small/{en,ja}/M.I/...  a 64-byte Source, the needle at its end: every
+//                          method and the straightforward implementation's
 //
 // Every benchmark checks once, outside the timing, that its search answers the
 // needle's position; a wrong answer fails it and the run ends with status 1.
@@ -27,6 +30,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -45,12 +49,15 @@ using bench::Needle;
 using standin::RegisteredMethod;
 
 constexpr uint32_t kSmallSource = 64;
+const uint32_t kAdversarialLengths[] = {2, 16, 64, 256, 1024, 4096};
+const uint32_t kSmallLengths[] = {1, 2, 4, 8, 16, 32};
 
 struct Options {
   std::string corpus;
-  uint32_t worstMib = 4;
+  uint32_t adversarialKib = 2048;
   int rounds = 1;
   double smallMinTime = 0;  // 0: the --benchmark_min_time of all
+  int smallNeedles = 2;     // needles of each length on the small Sources
 };
 
 // One implementation of the methods: the plugin's records, or the
@@ -65,22 +72,12 @@ struct Implementation {
   }
 };
 
-std::vector<RegisteredMethod> StraightforwardRecords() {
-  std::vector<RegisteredMethod> records;
-  for (const MethodDefinition& record : straightforward::kMethods) {
-    RegisteredMethod method{&record, {}};
-    std::string error;
-    if (!standin::ParseDeclaration(record.declaration, &method.signature, &error)) abort();
-    records.push_back(method);
-  }
-  return records;
-}
-
 bool g_failed = false;
 std::set<std::string> g_checked;  // benchmarks whose answer was checked
 
-// How benchmark names show a needle: its length, after its kind if any.
-std::string Label(const Needle& needle) { return (needle.group == "series" ? "" : needle.group) + needle.label; }
+std::string Label(const Needle& needle) { return needle.label; }
+uint32_t Length(const Needle& needle) { return uint32_t(needle.bytes.size()); }
+int Index(const Needle& needle) { return atoi(needle.label.c_str() + needle.label.find('.') + 1); }
 
 // The text searched by the benchmarks of one needle, kept while they run: as
 // the host hands it to the methods, and as plain bytes for the peers.
@@ -88,7 +85,6 @@ struct InUse {
   std::string key;
   Haystack haystack;  // its text is dropped once copied into source
   std::unique_ptr<standin::GuardedString> source, find;
-  std::string terminatedText, terminatedNeedle;  // for strcasestr, on first use
   const uint8_t* text() const { return source->content(); }
   uint32_t length = 0;
   uint32_t n() const { return length; }
@@ -123,25 +119,28 @@ class Texts {
   InUse* Large(const Needle& needle) {
     return Use(needle.corpus + "/" + Label(needle), [&](Haystack* haystack, std::string* error) {
       const std::string* body = Corpus(needle.corpus, error);
-      return body && bench::MakeHaystack(*body, needle.bytes, haystack, error);
+      return body && Pairs(error) && bench::MakeHaystack(*body, needle.bytes, pairs_, haystack, error);
     });
   }
 
-  InUse* Worst(uint32_t m) {
-    return Use("worst/" + std::to_string(m), [&](Haystack* haystack, std::string* error) {
-      return bench::MakeHaystack(std::string(size_t(options_.worstMib) << 20, 'a'), "b" + std::string(m - 1, 'a'),
-                                 haystack, error);
+  InUse* Adversarial(const std::string& family, uint32_t m) {
+    return Use("adv/" + family + "/" + std::to_string(m), [&](Haystack* haystack, std::string* error) {
+      return bench::MakeAdversarial(family, m, options_.adversarialKib << 10, haystack, error);
     });
   }
 
   InUse* Small(const Needle& needle) {
     return Use("small/" + needle.corpus + "/" + Label(needle), [&](Haystack* haystack, std::string* error) {
       const std::string* corpus = Corpus(needle.corpus, error);
-      return corpus && bench::MakeSmallHaystack(*corpus, needle.bytes, kSmallSource, haystack, error);
+      return corpus && Pairs(error) && bench::MakeSmallHaystack(*corpus, needle.bytes, kSmallSource, pairs_, haystack, error);
     });
   }
 
  private:
+  bool Pairs(std::string* error) {
+    return !pairs_.table.empty() || bench::ReadCp932Pairs(options_.corpus + "/cp932_pairs.bin", &pairs_, error);
+  }
+
   const std::string* Corpus(const std::string& name, std::string* error) {
     if (corpusName_ != name) {
       corpusName_.clear();
@@ -154,6 +153,7 @@ class Texts {
 
   const Options& options_;
   std::string corpusName_, corpus_;
+  bench::Cp932Pairs pairs_;
   std::unique_ptr<InUse> inUse_;
 };
 
@@ -215,7 +215,7 @@ void RegisterRounds(const Options& options) {
       const auto run = pending.run;
       benchmark::internal::Benchmark* benchmark =
           benchmark::RegisterBenchmark(name.c_str(), [name, run](benchmark::State& state) { run(state, name); });
-      benchmark->Unit(pending.unit);
+      benchmark->Unit(pending.unit)->UseRealTime();
       if (pending.unit == benchmark::kNanosecond && options.smallMinTime > 0) benchmark->MinTime(options.smallMinTime);
     }
   }
@@ -259,20 +259,7 @@ void RegisterPeer(const std::string& name, TextFor textFor,
   });
 }
 
-void RegisterStrcasestr(const std::string& name, TextFor textFor) {
-  Register(name, benchmark::kMillisecond, [=](benchmark::State& state, const std::string& name) {
-    InUse* text = textFor();
-    if (text->terminatedText.empty()) {
-      text->terminatedText.assign(reinterpret_cast<const char*>(text->text()), text->n());
-      text->terminatedNeedle.assign(reinterpret_cast<const char*>(text->needle()), text->m());
-    }
-    const char* haystack = text->terminatedText.c_str();
-    const char* needle = text->terminatedNeedle.c_str();
-    Measure(state, name, text->haystack.bytePosition, text->n(), false,
-            [haystack, needle] { return peers::Strcasestr(haystack, needle); });
-  });
-}
-
+#if BENCH_GLIBC_PEERS
 void RegisterIconvRoute(const std::string& name, TextFor textFor) {
   Register(name, benchmark::kMillisecond, [=](benchmark::State& state, const std::string& name) {
     static peers::IconvRoute route;
@@ -282,39 +269,36 @@ void RegisterIconvRoute(const std::string& name, TextFor textFor) {
   });
 }
 
-void RegisterLarge(const Needle& needle, const Implementation& ours, const Implementation& straight) {
+#endif
+
+void RegisterLarge(const Needle& needle, const Implementation& ours) {
   const TextFor text = [needle] { return g_texts->Large(needle); };
   const auto ms = benchmark::kMillisecond;
-
-  const std::string bytes = "bytes/" + needle.corpus + "/" + Label(needle) + "/";
-  for (const Implementation* implementation : {&ours, &straight})
-    RegisterMethod(bytes + implementation->prefix + "InStrB", ms, *implementation, "xsr_InStrB", 0, -1, text);
-  if (needle.bytes.size() == 1) RegisterPeer(bytes + "memchr", text, peers::Memchr);
-  RegisterPeer(bytes + "memmem", text, peers::Memmem);
-  RegisterPeer(bytes + "sv_find", text, peers::StringViewFind);
-  RegisterPeer(bytes + "bm_horspool", text, peers::HorspoolSearcher);
-
+  const std::string name = "text/" + needle.corpus + "/" + Label(needle) + "/";
+  RegisterMethod(name + "InStrB", ms, ours, "xsr_InStrB", 0, -1, text);
+  RegisterPeer(name + "bm_horspool", text, peers::HorspoolSearcher);
   // Case-blind in the automatic mode when the needle has a one-byte letter;
-  // then also exact (match mode 2) and the case-blind byte peer.
-  const std::string chars = "chars/" + needle.corpus + "/" + Label(needle) + "/";
-  const bool folds = bench::HasOneByteLetter(needle.bytes);
-  for (const Implementation* implementation : {&ours, &straight}) {
-    RegisterMethod(chars + implementation->prefix + "InStr", ms, *implementation, "xsr_InStr", 0, 0, text);
-    if (folds) RegisterMethod(chars + implementation->prefix + "InStr_exact", ms, *implementation, "xsr_InStr", 0, 2, text);
-  }
-  if (folds) RegisterStrcasestr(chars + "strcasestr", text);
-  RegisterIconvRoute(chars + "iconv_u32find", text);
+  // then also exact (match mode 2).
+  RegisterMethod(name + "InStr", ms, ours, "xsr_InStr", 0, 0, text);
+  if (bench::HasOneByteLetter(needle.bytes)) RegisterMethod(name + "InStr_exact", ms, ours, "xsr_InStr", 0, 2, text);
+#if BENCH_GLIBC_PEERS
+  if (Length(needle) == 1) RegisterPeer(name + "memchr", text, peers::Memchr);
+  RegisterPeer(name + "memmem", text, peers::Memmem);
+  // The iconv route hardly depends on the needle: the first needle of each length.
+  if (Index(needle) == 0) RegisterIconvRoute(name + "iconv_u32find", text);
+#endif
 }
 
-void RegisterWorst(uint32_t m, const Implementation& ours, const Implementation& straight) {
-  const TextFor text = [m] { return g_texts->Worst(m); };
-  const std::string name = "worst/a/" + std::to_string(m) + "/";
-  for (const Implementation* implementation : {&ours, &straight})
-    RegisterMethod(name + implementation->prefix + "InStrB", benchmark::kMillisecond, *implementation, "xsr_InStrB", 0,
-                   -1, text);
-  RegisterPeer(name + "memmem", text, peers::Memmem);
-  RegisterPeer(name + "sv_find", text, peers::StringViewFind);
-  RegisterPeer(name + "bm_horspool", text, peers::HorspoolSearcher);
+// The adversarial families: the byte search where the pattern is not found
+// earlier as bytes, the character search on every family.
+void RegisterAdversarial(const std::string& family, uint32_t m, const Implementation& ours) {
+  const TextFor text = [family, m] { return g_texts->Adversarial(family, m); };
+  const std::string name = "adv/" + family + "/" + std::to_string(m) + "/";
+  if (family != "sjis_mid") RegisterMethod(name + "InStrB", benchmark::kMillisecond, ours, "xsr_InStrB", 0, -1, text);
+  RegisterMethod(name + "InStr", benchmark::kMillisecond, ours, "xsr_InStr", 0, 0, text);
+#if BENCH_GLIBC_PEERS
+  if (family != "sjis_mid") RegisterPeer(name + "memmem", text, peers::Memmem);
+#endif
 }
 
 void RegisterSmall(const Needle& needle, const Implementation& ours, const Implementation& straight) {
@@ -362,7 +346,8 @@ bool ParseOptions(int argc, char** argv, Options* options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--corpus=", 0) == 0) options->corpus = arg.substr(9);
-    else if (arg.rfind("--worst_mib=", 0) == 0) options->worstMib = uint32_t(atoi(arg.c_str() + 12));
+    else if (arg.rfind("--adversarial_kib=", 0) == 0) options->adversarialKib = uint32_t(atoi(arg.c_str() + 18));
+    else if (arg.rfind("--small_needles=", 0) == 0) options->smallNeedles = atoi(arg.c_str() + 16);
     else if (arg.rfind("--rounds=", 0) == 0) options->rounds = atoi(arg.c_str() + 9);
     else if (arg.rfind("--small_min_time=", 0) == 0) options->smallMinTime = atof(arg.c_str() + 17);
     else {
@@ -370,10 +355,10 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       return false;
     }
   }
-  if (options->corpus.empty() || options->worstMib == 0 || options->rounds < 1) {
+  if (options->corpus.empty() || options->adversarialKib == 0 || options->rounds < 1) {
     fprintf(stderr,
-            "usage: textsearch_bench --corpus=DIR [--worst_mib=N] [--rounds=N] [--small_min_time=SECONDS] "
-            "[benchmark flags]\n");
+            "usage: textsearch_bench --corpus=DIR [--adversarial_kib=N] [--rounds=N] [--small_min_time=SECONDS] "
+            "[--small_needles=K] [benchmark flags]\n");
     return false;
   }
   return true;
@@ -398,21 +383,26 @@ int main(int argc, char** argv) {
     fprintf(stderr, "textsearch_bench: cannot load %s: %s\n", TEXTSEARCH_PLUGIN, error.c_str());
     return 2;
   }
-  const std::vector<RegisteredMethod> straightRecords = StraightforwardRecords();
-  const Implementation ours{"", &plugin->methods}, straight{"straight_", &straightRecords};
+  const std::unique_ptr<standin::Plugin> straightPlugin = standin::StartPlugin(straightforward::PluginMain);
+  const Implementation ours{"", &plugin->methods}, straight{"straight_", &straightPlugin->methods};
+  // Nothing reads the host's record while the benchmarks run; kept, it would
+  // grow with every character search and be timed with it.
+  standin::KeepHostRecord(false);
   g_texts.reset(new Texts(options));
 
   for (const Needle& needle : needles) {
-    RegisterLarge(needle, ours, straight);
+    RegisterLarge(needle, ours);
     RegisterRounds(options);
   }
-  for (uint32_t m : {16u, 256u}) {
-    RegisterWorst(m, ours, straight);
-    RegisterRounds(options);
+  for (const char* family : {"a_first", "a_last", "ab_first", "ab_last", "sjis_last", "sjis_mid"}) {
+    for (uint32_t m : kAdversarialLengths) {
+      RegisterAdversarial(family, m, ours);
+      RegisterRounds(options);
+    }
   }
   for (const Needle& needle : needles) {
-    const bool small = needle.group == "series" ? needle.label == "1" || needle.label == "4" || needle.label == "16"
-                                              : needle.label == "4";
+    const bool small = Index(needle) < options.smallNeedles &&
+                       std::find(std::begin(kSmallLengths), std::end(kSmallLengths), Length(needle)) != std::end(kSmallLengths);
     if (small) RegisterSmall(needle, ours, straight);
   }
   if (!needles.empty()) RegisterHostServices(needles.front());

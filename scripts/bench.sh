@@ -1,59 +1,145 @@
 #!/usr/bin/env bash
-# Runs the benchmark suite of textsearch and writes its report.
+# Runs the benchmark suite of textsearch, on Linux and under Wine, and writes
+# its report.
 #
 #   scripts/bench.sh                 full run: docs/benchmarks.md, docs/benchmarks.png
 #   BENCH_QUICK=1 scripts/bench.sh   quick try: build/bench/benchmarks.md, .png
 #
-# Builds the linux preset (32-bit, Release), makes the corpora from Debian's
-# packages (kept in build/bench/ and made again only when the script, the
-# size or the installed packages change), runs build/linux/textsearch_bench
-# with its raw results in build/bench/results.json, then writes the Markdown
-# table and the plot. Settings (full run / quick):
-#   BENCH_CORPUS_MIB   corpus size in MiB            64 / 4
-#   BENCH_ROUNDS       rounds, median reported        7 / 3
-#   BENCH_MIN_TIME     seconds a benchmark a round    0.05 / 0.01
-#   BENCH_SMALL_MIN_TIME  the same, 64-byte Sources   0.1 / 0.01
-#   BENCH_WORST_MIB    text of the worst case, MiB    4 / 1
-#   BENCH_FILTER       benchmark name regex           all
+# Builds the linux and windows presets (32-bit, Release; the Windows suite's
+# Google Benchmark from Debian's source package, unpacked into build/deps/),
+# makes the corpora from Debian's packages (kept in build/bench/ and made
+# again only when the script, the settings or the installed packages change),
+# then runs build/linux/textsearch_bench (measuring textsearch.so) and
+# build/windows/textsearch_bench.exe under Wine (measuring textsearch.dll)
+# over the same corpora. The two take turns: the suite is cut into parts (the
+# needles of one corpus and length, an adversarial family, the small Sources)
+# and each part runs on both, one right after the other, which goes first
+# alternating, so that a burst of load on the shared machine tends to fall on
+# both. One process at a time, one thread. Raw results: build/bench/results/
+# {linux,wine}/*.json. Then the Markdown report and the plot.
+#
+# Settings (full run / quick):
+#   BENCH_CORPUS_MIB       corpus size in MiB                          64 / 4
+#   BENCH_NEEDLES          needles of each length, cut at random       10 / 3
+#   BENCH_ROUNDS           rounds, median reported                      5 / 3
+#   BENCH_MIN_TIME         seconds a benchmark a round               0.02 / 0.005
+#   BENCH_SMALL_MIN_TIME   the same, 64-byte Sources                 0.02 / 0.005
+#   BENCH_SMALL_NEEDLES    needles of each length on 64-byte Sources    2 / 1
+#   BENCH_ADVERSARIAL_MIB  text of the adversarial families, MiB        2 / 1
+#   BENCH_PARTS            regex: only the parts whose filter matches    all
+#   BENCH_WINE             0: the Linux suite only                        1
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ "${BENCH_QUICK:-0}" = 1 ]; then
-  mib=${BENCH_CORPUS_MIB:-4} rounds=${BENCH_ROUNDS:-3} min_time=${BENCH_MIN_TIME:-0.01}
-  small_min_time=${BENCH_SMALL_MIN_TIME:-0.01}
-  worst_mib=${BENCH_WORST_MIB:-1} report=build/bench/benchmarks
+  mib=${BENCH_CORPUS_MIB:-4} needles=${BENCH_NEEDLES:-3} rounds=${BENCH_ROUNDS:-3} min_time=${BENCH_MIN_TIME:-0.005}
+  small_min_time=${BENCH_SMALL_MIN_TIME:-0.005} small_needles=${BENCH_SMALL_NEEDLES:-1}
+  adversarial_mib=${BENCH_ADVERSARIAL_MIB:-1} report=build/bench/benchmarks
 else
-  mib=${BENCH_CORPUS_MIB:-64} rounds=${BENCH_ROUNDS:-7} min_time=${BENCH_MIN_TIME:-0.05}
-  small_min_time=${BENCH_SMALL_MIN_TIME:-0.1}
-  worst_mib=${BENCH_WORST_MIB:-4} report=docs/benchmarks
+  mib=${BENCH_CORPUS_MIB:-64} needles=${BENCH_NEEDLES:-10} rounds=${BENCH_ROUNDS:-5} min_time=${BENCH_MIN_TIME:-0.02}
+  small_min_time=${BENCH_SMALL_MIN_TIME:-0.02} small_needles=${BENCH_SMALL_NEEDLES:-2}
+  adversarial_mib=${BENCH_ADVERSARIAL_MIB:-2} report=docs/benchmarks
 fi
+wine_suite=${BENCH_WINE:-1}
+
+# Debian's source package of Google Benchmark, the version of the installed
+# libbenchmark-dev:i386, unpacked into build/deps/benchmark for the Windows
+# suite. apt reads a private copy of the machine's own archive entries, turned
+# into source entries, so that the system's apt setup stays as it is.
+unpack_benchmark_source() {
+  local dir=build/deps/benchmark work=$PWD/build/deps/apt version
+  version=$(dpkg-query -W -f '${Version}' libbenchmark-dev:i386)
+  [ "$(cat "$dir/debian-version" 2>/dev/null)" = "$version" ] && return 0
+  rm -rf "$dir" "$work" && mkdir -p "$work/parts" "$work/lists/partial" "$work/download"
+  [ -f /etc/apt/sources.list ] && sed -n 's/^deb /deb-src /p' /etc/apt/sources.list >"$work/sources.list"
+  touch "$work/sources.list"
+  for file in /etc/apt/sources.list.d/*.sources /etc/apt/sources.list.d/*.list; do
+    [ -f "$file" ] || continue
+    case $file in
+      *.sources) sed 's/^Types: *deb$/Types: deb-src/' "$file" >"$work/parts/$(basename "$file")" ;;
+      *.list) sed -n 's/^deb /deb-src /p' "$file" >"$work/parts/$(basename "$file")" ;;
+    esac
+  done
+  local apt=(apt-get -q -o Dir::Etc::SourceList="$work/sources.list" -o Dir::Etc::SourceParts="$work/parts"
+             -o Dir::State::Lists="$work/lists" -o APT::Sandbox::User=root)
+  echo "bench: fetching Debian's source of Google Benchmark $version for the Windows suite" >&2
+  "${apt[@]}" update >"$work/apt.log" 2>&1 &&
+    (cd "$work/download" && "${apt[@]}" source --download-only "benchmark=$version") >>"$work/apt.log" 2>&1 &&
+    dpkg-source -x "$work"/download/benchmark_*.dsc "$dir" >>"$work/apt.log" 2>&1 || {
+      tail -n 20 "$work/apt.log" >&2
+      echo "bench: could not get Debian's source of Google Benchmark (log: $work/apt.log)" >&2
+      return 1
+    }
+  echo "$version" >"$dir/debian-version"
+}
 
 scripts/setup.sh
+[ "$wine_suite" = 1 ] && unpack_benchmark_source
 cmake --preset linux >/dev/null
 cmake --build --preset linux --target textsearch textsearch_bench
+if [ "$wine_suite" = 1 ]; then
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows --target textsearch textsearch_bench
+  test -f build/windows/textsearch_bench.exe || { echo "bench: the Windows suite was not built" >&2; exit 1; }
+fi
 
-corpus=build/bench/corpus-${mib}mib
-key="$(cat bench/make_corpus.py; echo "$mib"; dpkg-query -W -f '${Package} ${Version}\n')"
+corpus=build/bench/corpus-${mib}mib-${needles}
+key="$(cat bench/make_corpus.py; echo "$mib $needles"; dpkg-query -W -f '${Package} ${Version}\n')"
 key=$(printf '%s' "$key" | sha256sum | cut -d' ' -f1)
 if [ "$(cat "$corpus/key" 2>/dev/null)" != "$key" ]; then
   echo "bench: making the corpora in $corpus" >&2
   rm -rf "$corpus"
-  python3 bench/make_corpus.py "$corpus" --mib "$mib"
+  python3 bench/make_corpus.py "$corpus" --mib "$mib" --needles "$needles"
   echo "$key" >"$corpus/key"
 fi
 
-mkdir -p build/bench "$(dirname "$report")"
-source_state="commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
-[ -n "$(git status --porcelain -- textsearch host 2>/dev/null)" ] && source_state+=", with uncommitted changes in textsearch/ or host/"
+# Wine in a private prefix, quiet, with one wineserver kept for the whole run.
+export WINEPREFIX=$PWD/build/bench/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LANG=C.UTF-8
+if [ "$wine_suite" = 1 ]; then
+  mkdir -p "$WINEPREFIX"
+  wineserver -p600 </dev/null >/dev/null 2>&1 || true
+  trap 'wineserver -k 2>/dev/null || true' EXIT  # this prefix's server and the services it started
+  [ -d "$WINEPREFIX/drive_c/windows/system32" ] || wineboot -i </dev/null >/dev/null 2>&1 || true
+fi
+
+parts=()
+for c in en ja; do
+  for m in 1 2 3 4 6 8 12 16 24 32 64 128 256; do parts+=("^text/$c/$m\\."); done
+done
+for family in a_first a_last ab_first ab_last sjis_last sjis_mid; do parts+=("^adv/$family/"); done
+parts+=("^small/")
+
+results=build/bench/results
+rm -rf "$results" && mkdir -p "$results/linux" "$results/wine" "$(dirname "$report")"
+arguments=(--corpus="$corpus" --adversarial_kib=$((adversarial_mib * 1024)) --rounds="$rounds"
+           --small_min_time="$small_min_time" --small_needles="$small_needles" --benchmark_min_time="$min_time"
+           --benchmark_format=console --benchmark_out_format=json)
+run_part() {  # platform part-number filter
+  local out="$results/$1/$(printf '%02d' "$2").json"
+  if [ "$1" = linux ]; then
+    build/linux/textsearch_bench "${arguments[@]}" --benchmark_filter="$3" --benchmark_out="$out"
+  else
+    wine build/windows/textsearch_bench.exe "${arguments[@]}" --benchmark_filter="$3" --benchmark_out="$out" | tr -d '\r'
+  fi
+}
 start=$(date +%s)
-build/linux/textsearch_bench --corpus="$corpus" --worst_mib="$worst_mib" \
-  --benchmark_filter="${BENCH_FILTER:-.}" \
-  --rounds="$rounds" --small_min_time="$small_min_time" --benchmark_min_time="$min_time" \
-  --benchmark_out=build/bench/results.json --benchmark_out_format=json
+for i in "${!parts[@]}"; do
+  filter=${parts[$i]}
+  [[ $filter =~ ${BENCH_PARTS:-.} ]] || continue
+  echo "bench: part $((i + 1)) of ${#parts[@]}: $filter" >&2
+  order=(linux wine)
+  (( i % 2 )) && order=(wine linux)
+  for platform in "${order[@]}"; do
+    [ "$platform" = wine ] && [ "$wine_suite" != 1 ] && continue
+    run_part "$platform" "$i" "$filter" >>"$results/$platform.log"
+  done
+done
 seconds=$(( $(date +%s) - start ))
 
-python3 bench/report.py build/bench/results.json "$report.md" "$report.png" \
-  --setting "corpora: $mib MiB each (bench/make_corpus.py); worst case: $worst_mib MiB of 'a'" \
-  --setting "plugin built from $source_state" \
-  --setting "$rounds rounds, each benchmark at least $min_time s a round ($small_min_time s for 64-byte Sources), median over the rounds reported; the suite ran for $seconds s"
+source_state="commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
+[ -n "$(git status --porcelain -- textsearch host 2>/dev/null)" ] && source_state+=", with uncommitted changes in textsearch/ or host/"
+python3 bench/report.py "$results" "$report.md" "$report.png" --needles "$corpus/needles.tsv" \
+  --setting "corpora: $mib MiB each (bench/make_corpus.py), $needles needles of each length cut at random; adversarial families: $adversarial_mib MiB of text" \
+  --setting "plugin built from $source_state; the same sources built as textsearch.so (Linux) and textsearch.dll (Windows, run under $(wine --version 2>/dev/null || echo Wine))" \
+  --setting "$rounds rounds, each benchmark at least $min_time s a round ($small_min_time s for 64-byte Sources; $small_needles needles of each length there), median over the rounds reported; wall-clock time, one thread, one process at a time; the suites ran for $seconds s"
 echo "bench: wrote $report.md and $report.png" >&2

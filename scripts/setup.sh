@@ -12,7 +12,7 @@ packages=(
   xvfb xdotool x11-apps imagemagick
   valgrind libc6-dbg:i386
   clang libclang-rt-14-dev
-  libbenchmark-dev:i386 gnuplot-nox
+  libbenchmark-dev:i386 gnuplot-nox dpkg-dev
   manpages-ja manpages-ja-dev debian-faq-ja
   python3 python3-markdown zip unzip
 )
