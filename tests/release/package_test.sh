@@ -54,7 +54,7 @@ step "the packaged DLLs' exports, imports and version resources"
 "$root/tests/folderpicker/check_platform_imports.sh" windows "$package/folderpicker.dll" >/dev/null || fail "folderpicker.dll's platform imports"
 cd "$package"
 wine_hostsim="$root/tests/wine_run.sh $prefix $package/hostsim.exe"
-"$here/version_test.sh" "$wine_hostsim" "$version" "$copyright" textsearch.dll folderpicker.dll || fail "version resources"
+"$here/version_test.sh" "$wine_hostsim" "$version" "$copyright" textsearch.dll folderpicker.dll hostsim.exe || fail "version resources"
 [ "$($wine_hostsim folderpicker.dll)" = "interface version 5
 SelectFolder as FolderItem" ] || fail "folderpicker.dll does not register SelectFolder"
 
@@ -69,7 +69,9 @@ step "the guides' Command Prompt sessions, run by cmd.exe on a Japanese Windows"
 for guide in guide.md guide.ja.md; do
   /usr/bin/python3 "$here/guide_examples.py" prompts "$guide" "$work/session.bat" "$work/session.expected" || { fail "$guide's sessions"; continue; }
   cp "$work/session.bat" "$package/session.bat"
-  got=$(WINEPREFIX=$prefix WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine cmd /c session.bat 2>&1 | tr -d '\r')
+  # Output to a file: a wine server started here must not hold up a pipe.
+  WINEPREFIX=$prefix WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine cmd /c session.bat </dev/null >"$work/session.out" 2>&1
+  got=$(tr -d '\r' <"$work/session.out")
   rm -f "$package/session.bat"
   if [ "$got" = "$(cat "$work/session.expected")" ]; then
     echo "$guide: $(grep -c . "$work/session.expected") lines printed as shown"

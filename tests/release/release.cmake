@@ -21,7 +21,8 @@ if(WINE_TESTS AND WINE_PROGRAM)
             ${WINDOWS_BUILD_DIR}/textsearch.dll ${GUIDES})
   add_test(NAME wine_release_version
     COMMAND ${RELEASE_TESTS}/version_test.sh "${release_wine_run} ${WINDOWS_BUILD_DIR}/hostsim.exe"
-            ${PROJECT_VERSION} ${PROJECT_COPYRIGHT} ${WINDOWS_BUILD_DIR}/textsearch.dll ${WINDOWS_BUILD_DIR}/folderpicker.dll)
+            ${PROJECT_VERSION} ${PROJECT_COPYRIGHT} ${WINDOWS_BUILD_DIR}/textsearch.dll ${WINDOWS_BUILD_DIR}/folderpicker.dll
+            ${WINDOWS_BUILD_DIR}/hostsim.exe)
   add_test(NAME wine_release_package
     COMMAND ${RELEASE_TESTS}/package_test.sh ${CMAKE_BINARY_DIR}/wineprefix ${PROJECT_VERSION} ${PROJECT_COPYRIGHT})
   set_tests_properties(wine_release_guide_examples wine_release_version wine_release_package

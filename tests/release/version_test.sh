@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# version_test.sh "HOSTSIM [prefix words]" VERSION COPYRIGHT [DLL...]
+# version_test.sh "HOSTSIM [prefix words]" VERSION COPYRIGHT [DLL or EXE...]
 # hostsim --version prints the project's version; each DLL's version resource,
 # read through Windows' own GetFileVersionInfoA and VerQueryValueA, carries
 # that version and the project's names.
@@ -11,14 +11,14 @@ fail() { echo "FAILED $*"; failures=$((failures + 1)); }
 
 got=$("${hostsim[@]}" --version 2>&1)
 [ "$got" = "hostsim $version" ] || fail "--version printed '$got', expected 'hostsim $version'"
-for dll in "$@"; do
+for dll in "$@"; do  # DLLs and hostsim.exe alike
   name=$(basename "$dll")
   info=$("${hostsim[@]}" --version-info "$dll" 2>&1) || fail "--version-info $name: $info"
   expected="FILEVERSION: $version.0
 CompanyName: the hostplugins authors
 FileDescription: $(grep -o '^FileDescription: .*' <<<"$info" | cut -d' ' -f2-)
 FileVersion: $version
-InternalName: ${name%.dll}
+InternalName: ${name%.*}
 LegalCopyright: $copyright
 OriginalFilename: $name
 ProductName: hostplugins
