@@ -10,11 +10,12 @@ add_test(NAME release_guide_extractor
   COMMAND ${RELEASE_TESTS}/guide_extractor_test.sh $<TARGET_FILE:hostsim> $<TARGET_FILE:textsearch>)
 add_test(NAME release_version
   COMMAND ${RELEASE_TESTS}/version_test.sh $<TARGET_FILE:hostsim> ${PROJECT_VERSION} ${PROJECT_COPYRIGHT})
-# Two fresh Windows builds of the committed tree; a few minutes on two cores.
-add_test(NAME release_reproducible COMMAND ${RELEASE_TESTS}/reproducible_test.sh)
-set_tests_properties(release_reproducible PROPERTIES TIMEOUT 1200)
 
+# The Windows build and its package: in the tree that runs the Windows tests.
 if(WINE_TESTS AND WINE_PROGRAM)
+  # Two fresh Windows builds of the committed tree, one after the other.
+  add_test(NAME release_reproducible COMMAND ${RELEASE_TESTS}/reproducible_test.sh)
+  set_tests_properties(release_reproducible PROPERTIES TIMEOUT 1200)
   set(release_wine_run "${CMAKE_CURRENT_SOURCE_DIR}/wine_run.sh ${CMAKE_BINARY_DIR}/wineprefix")
   add_test(NAME wine_release_guide_examples
     COMMAND ${RELEASE_TESTS}/guide_examples_test.sh "${release_wine_run} ${WINDOWS_BUILD_DIR}/hostsim.exe"
