@@ -4,6 +4,7 @@
 The page opens with a double-click on Windows: UTF-8 declared, the style
 sheet inside, and links between the guides pointing at their HTML forms.
 The same Markdown always gives the same bytes."""
+import html
 import re
 import sys
 
@@ -33,7 +34,7 @@ def Convert(text, language):
     # Links between the guides go to the pages that sit beside this one.
     body = re.sub(r'href="(guide(?:\.ja)?)\.md(#[^"]*)?"', lambda m: f'href="{m[1]}.html{m[2] or ""}"', body)
     title = re.search(r"^# (.+)$", text, re.M)
-    title = title[1].strip() if title else "Guide"
+    title = html.escape(title[1].strip() if title else "Guide")
     return (f'<!DOCTYPE html>\n<html lang="{language}">\n<head>\n<meta charset="utf-8">\n'
             f'<meta name="viewport" content="width=device-width, initial-scale=1">\n'
             f"<title>{title}</title>\n<style>{STYLE}</style>\n</head>\n<body>\n{body}\n</body>\n</html>\n")

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# package_test.sh WINEPREFIX VERSION COPYRIGHT
+# The release as a user gets it: scripts/release.sh writes the zip, which is
+# unpacked into a fresh folder; the checksums hold; it has exactly the listed
+# files; and, under Wine, the packaged hostsim.exe runs the case files and
+# both guides' examples (as calls and as Command Prompt sessions) against the
+# packaged DLLs, whose exports, imports and version resources are checked.
+set -uo pipefail
+prefix=$1 version=$2 copyright=$3
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAILED $*"; failures=$((failures + 1)); }
+step() { echo "== $(date +%T) $*"; }
+
+step "scripts/release.sh --out $work/dist"
+"$root/scripts/release.sh" --out "$work/dist" >"$work/release.log" 2>&1 || { cat "$work/release.log"; exit 1; }
+name=hostplugins-$version-win32
+(cd "$work/dist" && sha256sum --quiet -c "$name.zip.sha256") || fail "the zip's .sha256"
+
+mkdir "$work/user" && (cd "$work/user" && unzip -q "$work/dist/$name.zip") || { fail "unzip"; exit 1; }
+package=$work/user/$name
+[ "$(ls "$work/user")" = "$name" ] || fail "the zip holds more than the folder $name: $(ls "$work/user")"
+expected_files="CHANGELOG.md
+LICENSE
+SHA256SUMS
+folderpicker.dll
+guide.html
+guide.ja.html
+guide.ja.md
+guide.md
+hostsim.exe
+textsearch.dll"
+[ "$(cd "$package" && LC_ALL=C ls)" = "$expected_files" ] || fail "the package holds: $(cd "$package" && ls | tr '\n' ' ')"
+(cd "$package" && sha256sum --quiet --strict -c SHA256SUMS) || fail "SHA256SUMS"
+[ "$(wc -l <"$package/SHA256SUMS")" = 9 ] || fail "SHA256SUMS does not list the other nine files"
+cmp -s "$package/LICENSE" "$root/LICENSE" && grep -qxF "$copyright" "$package/LICENSE" || fail "LICENSE is not the repository's, with '$copyright'"
+grep -q "^## \[$version\]" "$package/CHANGELOG.md" || fail "CHANGELOG.md has no section for $version"
+for page in guide guide.ja; do
+  html=$package/$page.html
+  grep -q '<meta charset="utf-8">' "$html" && grep -q '<style>' "$html" || fail "$page.html: no UTF-8 charset or no style sheet inside"
+  ! grep -Eq '(src|href)="(https?:)?//' "$html" || fail "$page.html refers to something outside the package"
+  for anchor in $(grep -o 'href="#[^"]*"' "$html" | sed 's/href="#\(.*\)"/\1/' | sort -u); do
+    id=$(/usr/bin/python3 -c 'import sys, urllib.parse; print(urllib.parse.unquote(sys.argv[1]))' "$anchor")
+    grep -qF "id=\"$id\"" "$html" || fail "$page.html: link to #$id, which is not there"
+  done
+done
+
+step "the packaged DLLs' exports, imports and version resources"
+"$root/tests/check_plugin_binary.sh" windows "$package/textsearch.dll" >/dev/null || fail "textsearch.dll's exports or imports"
+"$root/tests/check_plugin_binary.sh" windows "$package/folderpicker.dll" >/dev/null || fail "folderpicker.dll's exports or imports"
+"$root/tests/folderpicker/check_platform_imports.sh" windows "$package/folderpicker.dll" >/dev/null || fail "folderpicker.dll's platform imports"
+cd "$package"
+wine_hostsim="$root/tests/wine_run.sh $prefix $package/hostsim.exe"
+"$here/version_test.sh" "$wine_hostsim" "$version" "$copyright" textsearch.dll folderpicker.dll hostsim.exe || fail "version resources"
+[ "$($wine_hostsim folderpicker.dll)" = "interface version 5
+SelectFolder as FolderItem" ] || fail "folderpicker.dll does not register SelectFolder"
+
+step "the case files, with the packaged hostsim.exe and textsearch.dll"
+for cases in "$root"/tests/cases/*.cases; do
+  out=$($wine_hostsim --check "$cases" textsearch.dll) || fail "$(basename "$cases"): $out"
+  echo "$(basename "$cases"): ${out##*$'\n'}"
+done
+step "the guides' examples, as the user has them"
+"$here/guide_examples_test.sh" "$wine_hostsim" textsearch.dll guide.md guide.ja.md || fail "the guides' examples"
+step "the guides' Command Prompt sessions, run by cmd.exe on a Japanese Windows"
+for guide in guide.md guide.ja.md; do
+  /usr/bin/python3 "$here/guide_examples.py" prompts "$guide" "$work/session.bat" "$work/session.expected" || { fail "$guide's sessions"; continue; }
+  cp "$work/session.bat" "$package/session.bat"
+  # Output to a file: a wine server started here must not hold up a pipe.
+  WINEPREFIX=$prefix WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine cmd /c session.bat </dev/null >"$work/session.out" 2>&1
+  got=$(tr -d '\r' <"$work/session.out")
+  rm -f "$package/session.bat"
+  if [ "$got" = "$(cat "$work/session.expected")" ]; then
+    echo "$guide: $(grep -c . "$work/session.expected") lines printed as shown"
+  else
+    fail "$guide's Command Prompt sessions print otherwise:"; diff <(echo "$got") "$work/session.expected"
+  fi
+done
+echo "package: $failures failure(s)"
+[ $failures = 0 ]
