@@ -5,6 +5,8 @@
 #else
 #include <errno.h>
 #include <iconv.h>
+
+#include <iterator>
 #endif
 
 namespace {
@@ -56,20 +58,52 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string*
   return ok;
 }
 
-}  // namespace
-
 // iconv maps a few characters one way only onto bytes that read back as
 // another character (U+301C WAVE DASH onto the FULLWIDTH TILDE's bytes, for
-// one). Windows, asked for no best fit, refuses those: a conversion stands
+// one). Windows, asked for no best fit, refuses those: a run of text stands
 // only when its bytes read back as the text that was given.
-bool Utf8ToShiftJis(std::string_view utf8, std::string* sjis, std::string* error) {
+bool ConvertRun(std::string_view utf8, std::string* sjis, std::string* error) {
   std::string converted, readBack;
   if (!Convert("CP932", "UTF-8", utf8, &converted, error)) return false;
   if (!Convert("UTF-8", "CP932", converted, &readBack, error) || readBack != utf8) {
     *error = kNoShiftJisForm;
     return false;
   }
-  *sjis = std::move(converted);
+  *sjis += converted;
+  return true;
+}
+
+// Windows' code page 932 has single bytes for five characters that iconv's
+// lacks: U+0080 and U+F8F0 to U+F8F3.
+const struct {
+  std::string_view utf8;
+  char byte;
+} kWindowsOnly[] = {
+    {"\xC2\x80", '\x80'}, {"\xEF\xA3\xB0", '\xA0'}, {"\xEF\xA3\xB1", '\xFD'}, {"\xEF\xA3\xB2", '\xFE'}, {"\xEF\xA3\xB3", '\xFF'},
+};
+
+}  // namespace
+
+// Runs between those five characters go through iconv; a UTF-8 sequence is
+// never found inside another, so each is found by its bytes alone.
+bool Utf8ToShiftJis(std::string_view utf8, std::string* sjis, std::string* error) {
+  std::string out;
+  for (;;) {
+    size_t next = utf8.size();
+    const auto* found = std::end(kWindowsOnly);
+    for (const auto* extra = std::begin(kWindowsOnly); extra != std::end(kWindowsOnly); ++extra) {
+      const size_t at = utf8.find(extra->utf8);
+      if (at < next) {
+        next = at;
+        found = extra;
+      }
+    }
+    if (!ConvertRun(utf8.substr(0, next), &out, error)) return false;
+    if (found == std::end(kWindowsOnly)) break;
+    out += found->byte;
+    utf8.remove_prefix(next + found->utf8.size());
+  }
+  *sjis = std::move(out);
   return true;
 }
 #endif

@@ -100,9 +100,10 @@ run_dialog code-page-1252 "$latin" "$to_subfolder Return" "FolderItem(\"$(shown 
 outside=$(fresh_folder outside 日本語フォルダ)
 run_dialog outside-code-page-1252 "$outside" "$to_subfolder Return" nil
 
-XX
-# language, so a Japanese locale, made into a folder of the run's own, makes
-# it 932. あ is two bytes there (three in UTF-8, one wide character), so the
+# Code page 932: Wine takes the ANSI code page from the Unix locale's
+# character classes (LC_CTYPE), so a Japanese locale there, made into a folder
+# of the run's own, makes it 932 (and the dialog's title Japanese). あ is two
+# bytes there (three in UTF-8, one wide character), so the
 # ANSI path outgrows MAX_PATH while the wide one fits.
 mkdir "$work/locales"
 localedef -i ja_JP -f UTF-8 "$work/locales/ja_JP.UTF-8" >"$work/localedef.log" 2>&1 ||
