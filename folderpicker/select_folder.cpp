@@ -1,6 +1,8 @@
 // SelectFolder: the shell's folder browser over the foreground window, opened
 // on the current directory with the highlighted folder's path as status text;
 // the confirmed file-system folder comes back as a host FolderItem, else nil.
+// The host is handed only a path the code has seen terminated inside its
+// buffer and that names the chosen folder in the ANSI code page.
 //
 // Runs on the host's thread as it finds it: preparing the thread for the
 // shell is the host's business. Every path out gives back the allocator, and
@@ -23,11 +25,57 @@ void SelectCurrentDirectory(HWND dialog) {
     SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(directory));
 }
 
+// How much of an item's path could be read.
+enum class ItemPath {
+  kNone,      // no file-system path, or none that came back terminated
+  kWideOnly,  // a path, but its ANSI form is not one the code has seen whole and exact
+  kAnsi,      // the ANSI form: terminated inside its buffer, and the item's own name
+};
+
+template <typename Unit>
+bool IsTerminated(const Unit (&buffer)[MAX_PATH]) {
+  for (const Unit unit : buffer)
+    if (unit == 0) return true;
+  return false;
+}
+
+// The wide path in the ANSI code page, with no best-fit or default character
+// and its NUL inside MAX_PATH bytes, equals the ANSI answer byte for byte.
+// (A UTF-8 code page takes other flags, and no default-character report.)
+bool IsExactAnsiForm(const char (&path)[MAX_PATH], const WCHAR (&wide)[MAX_PATH]) {
+  const UINT codePage = GetACP();
+  const bool utf8 = codePage == CP_UTF8;
+  char converted[MAX_PATH];
+  BOOL usedDefault = FALSE;
+  const int length = WideCharToMultiByte(codePage, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, wide, -1,
+                                         converted, MAX_PATH, nullptr, utf8 ? nullptr : &usedDefault);
+  return length > 0 && !usedDefault && converted[length - 1] == 0 && memcmp(converted, path, size_t(length)) == 0;
+}
+
+// The shell's ANSI answer may be cut at MAX_PATH, lack its NUL, or carry '?'
+// for characters outside the code page, all under a nonzero answer: it is the
+// item's path only when the wide answer, converted exactly, agrees with it.
+// The buffers start zeroed, so that nothing the calls left unwritten is read
+// as path.
+ItemPath ReadItemPath(LPCITEMIDLIST item, char (&path)[MAX_PATH], WCHAR (&wide)[MAX_PATH]) {
+  memset(path, 0, sizeof path);
+  memset(wide, 0, sizeof wide);
+  const bool hasAnsi = SHGetPathFromIDListA(item, path) && IsTerminated(path);
+  if (!SHGetPathFromIDListW(item, wide) || !IsTerminated(wide)) return ItemPath::kNone;
+  return hasAnsi && IsExactAnsiForm(path, wide) ? ItemPath::kAnsi : ItemPath::kWideOnly;
+}
+
 // The item belongs to the dialog: read, never freed. An item outside the file
-// system leaves the status line as it was.
+// system leaves the status line as it was; a path with no exact ANSI form is
+// shown in wide characters.
 void ShowHighlightedPath(HWND dialog, LPCITEMIDLIST item) {
   char path[MAX_PATH];
-  if (SHGetPathFromIDListA(item, path)) SendMessageA(dialog, BFFM_SETSTATUSTEXTA, 0, reinterpret_cast<LPARAM>(path));
+  WCHAR wide[MAX_PATH];
+  switch (ReadItemPath(item, path, wide)) {
+    case ItemPath::kAnsi: SendMessageA(dialog, BFFM_SETSTATUSTEXTA, 0, reinterpret_cast<LPARAM>(path)); break;
+    case ItemPath::kWideOnly: SendMessageA(dialog, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(wide)); break;
+    case ItemPath::kNone: break;
+  }
 }
 
 int CALLBACK BrowseCallbackProc(HWND dialog, UINT message, LPARAM argument, LPARAM /*data*/) {
@@ -56,7 +104,8 @@ HostObject HOST_CALL SelectFolder() {
   }
 
   char path[MAX_PATH];
-  const BOOL hasPath = SHGetPathFromIDListA(chosen, path);
+  WCHAR wide[MAX_PATH];
+  const bool hasPath = ReadItemPath(chosen, path, wide) == ItemPath::kAnsi;
   allocator->Free(chosen);
   allocator->Release();
   return hasPath ? MakeFolderItemFromPath(path) : nullptr;

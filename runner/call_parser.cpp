@@ -87,7 +87,7 @@ bool ReadArgument(Reader& in, CallArgument* argument, std::string* error) {
     *argument = {CallArgument::kNil, 0, {}};
     return true;
   }
-  *error = word.empty() ? "expected an argument" : "unknown value \"" + std::string(word) + "\"";
+  *error = word.empty() ? "expected an argument" : "unknown value " + Excerpt(word);
   return false;
 }
 
@@ -134,4 +134,9 @@ std::string QuoteBytes(std::string_view bytes) {
     }
   }
   return quoted + "\"";
+}
+
+std::string Excerpt(std::string_view bytes) {
+  if (bytes.size() <= kExcerptBytes) return QuoteBytes(bytes);
+  return QuoteBytes(bytes.substr(0, kExcerptBytes)) + "... (" + std::to_string(bytes.size()) + " bytes)";
 }

@@ -26,3 +26,8 @@ bool ParseCall(std::string_view text, ParsedCall* call, size_t* consumed, std::s
 
 // A string literal for bytes, in the syntax ParseCall reads.
 std::string QuoteBytes(std::string_view bytes);
+
+// Input shown in a message: quoted, at most kExcerptBytes of it, bytes outside
+// printable ASCII as \xNN, and when cut, "..." and the whole length after it.
+constexpr size_t kExcerptBytes = 60;
+std::string Excerpt(std::string_view bytes);

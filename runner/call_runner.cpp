@@ -77,7 +77,7 @@ bool RunCall(const standin::Plugin& plugin, const ParsedCall& call, bool sjis, s
              std::string* error) {
   const standin::RegisteredMethod* method = plugin.Find(call.method);
   if (!method) {
-    *error = "unknown method " + call.method;
+    *error = "unknown method " + Excerpt(call.method);
     return false;
   }
   CallArguments arguments;

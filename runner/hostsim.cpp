@@ -1,13 +1,15 @@
 // hostsim: loads a plugin into the stand-in host and runs calls against it.
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
 #include <ole2.h>
 #include <shellapi.h>
 #include <windows.h>
@@ -56,7 +58,7 @@ struct Session {
     size_t consumed = 0;
     if (!ParseCall(text, &call, &consumed, error)) return false;
     if (consumed != text.size()) {
-      *error = "unexpected text after the call: " + text.substr(consumed);
+      *error = "unexpected text after the call: " + Excerpt(std::string_view(text).substr(consumed));
       return false;
     }
     return RunCall(*plugin, call, sjis, output, error);
@@ -70,6 +72,15 @@ int ListPlugin(const Session& session) {
   for (const standin::RegisteredMethod& method : plugin.methods) printf("%s\n", method.record->declaration);
   for (const std::string& problem : plugin.problems) printf("unreadable registration: %s\n", problem.c_str());
   return 0;
+}
+
+// One line of the stream without its newline, NULs and all; false at the
+// end of the stream or on a read error (ferror tells which).
+bool ReadLine(FILE* stream, std::string* line) {
+  line->clear();
+  int c = EOF;
+  while ((c = getc(stream)) != EOF && c != '\n') line->push_back(char(c));
+  return c != EOF || !line->empty();
 }
 
 int RunCalls(Session& session, const std::vector<std::string>& calls) {
@@ -86,11 +97,13 @@ int RunCalls(Session& session, const std::vector<std::string>& calls) {
       continue;
     }
     std::string line;
-    while (std::getline(std::cin, line)) {
+    while (ReadLine(stdin, &line)) {
       line = TrimLine(line);
       if (line.empty()) continue;
       if (int status = runOne(line)) return status;
     }
+    // A directory or a broken pipe must not pass for an empty list of calls.
+    if (ferror(stdin)) return BadInput(std::string("cannot read standard input: ") + strerror(errno));
   }
   return 0;
 }
@@ -121,28 +134,66 @@ int CheckCaseFile(Session& session, const std::string& caseFile) {
   return failed ? kExitFailedCases : 0;
 }
 
-std::vector<std::string> Arguments(int argc, char** argv) {
+// Command-line arguments are text: UTF-8 here, the wide command line on
+// Windows. Bytes that are not text cannot cross a Windows command line (Wine
+// turns them into U+FFFD), so both builds refuse them, and U+FFFD with them;
+// a string literal's \xNN carries any byte.
+const char kNotText[] = " is not UTF-8 text (write such bytes as \\xNN inside a string literal)";
+
 #if defined(_WIN32)
-  // The ANSI argv would lose characters outside the code page; take the
-  // wide command line and carry UTF-8 inside.
-  (void)argc;
-  (void)argv;
-  std::vector<std::string> arguments;
+bool Arguments(int, char**, std::vector<std::string>* arguments, std::string* error) {
   int count = 0;
   wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
-  for (int i = 1; wide && i < count; ++i) {
-    int length = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string utf8(size_t(length > 0 ? length : 1), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, &utf8[0], length, nullptr, nullptr);
-    utf8.resize(strlen(utf8.c_str()));
-    arguments.push_back(utf8);
+  bool ok = wide != nullptr;
+  for (int i = 1; ok && i < count; ++i) {
+    int length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    ok = length > 0 && !wcschr(wide[i], L'\xFFFD');
+    if (!ok) {
+      *error = "argument " + std::to_string(i) + kNotText;
+      break;
+    }
+    std::string utf8(size_t(length), '\0');
+    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide[i], -1, &utf8[0], length, nullptr, nullptr);
+    utf8.resize(size_t(length - 1));
+    arguments->push_back(utf8);
   }
+  if (!wide) *error = "cannot read the command line";
   LocalFree(wide);
-  return arguments;
-#else
-  return std::vector<std::string>(argv + 1, argv + argc);
-#endif
+  return ok;
 }
+#else
+// Well-formed UTF-8 (no overlong form, surrogate or code point past
+// U+10FFFF) without U+FFFD.
+bool IsText(std::string_view bytes) {
+  for (size_t at = 0; at < bytes.size();) {
+    const uint8_t lead = uint8_t(bytes[at]);
+    const size_t size = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+    if (size == 0 || at + size > bytes.size()) return false;
+    uint32_t point = size == 1 ? lead : lead & (0x7F >> size);
+    for (size_t i = 1; i < size; ++i) {
+      const uint8_t next = uint8_t(bytes[at + i]);
+      if ((next & 0xC0) != 0x80) return false;
+      point = point << 6 | (next & 0x3F);
+    }
+    static const uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < kSmallest[size] || point > 0x10FFFF || (point >= 0xD800 && point < 0xE000) || point == 0xFFFD)
+      return false;
+    at += size;
+  }
+  return true;
+}
+
+bool Arguments(int argc, char** argv, std::vector<std::string>* arguments, std::string* error) {
+  for (int i = 1; i < argc; ++i) {
+    if (!IsText(argv[i])) {
+      *error = "argument " + std::to_string(i) + kNotText;
+      return false;
+    }
+    arguments->push_back(argv[i]);
+  }
+  return true;
+}
+#endif
 
 // The fields of a DLL's version resource, one "Name: value" line each, as
 // Windows reads them for the file's Properties.
@@ -181,7 +232,14 @@ int PrintVersionInfo(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments = Arguments(argc, argv);
+  std::vector<std::string> arguments;
+  std::string error;
+  if (!Arguments(argc, argv, &arguments, &error)) return BadInput(error);
+#if defined(_WIN32)
+  // Calls and case files are bytes, read alike on both builds: no CRLF or
+  // Ctrl-Z translation.
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
   Session session;
   bool trace = false;
   std::string caseFile;
@@ -202,7 +260,7 @@ int main(int argc, char** argv) {
     } else {
       if (option == "--check") return BadInput("--check needs a case file");
       if (option == "--version-info") return BadInput("--version-info needs a DLL");
-      return BadInput("unknown option " + option + " (see --help)");
+      return BadInput("unknown option " + Excerpt(option) + " (see --help)");
     }
   }
   if (next >= arguments.size()) {
@@ -219,7 +277,6 @@ int main(int argc, char** argv) {
   // A host application's thread is ready for the shell before any plugin runs.
   OleInitialize(nullptr);
 #endif
-  std::string error;
   if (!session.Load(false, &error)) return BadInput("cannot load plugin: " + error);
   if (!caseFile.empty()) return CheckCaseFile(session, caseFile);
   if (calls.empty()) return ListPlugin(session);

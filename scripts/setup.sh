@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   googletest
   wine wine32:i386
-  xvfb xdotool x11-apps imagemagick
+  xvfb xdotool x11-apps imagemagick locales
   valgrind libc6-dbg:i386
   clang libclang-rt-14-dev
   libbenchmark-dev:i386 gnuplot-nox dpkg-dev

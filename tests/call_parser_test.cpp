@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "runner/call_parser.h"
+#include "runner/code_page.h"
 
 namespace {
 
@@ -80,6 +81,67 @@ TEST(CallParser, QuotedBytesReadBackAsTheSameBytes) {
   std::string error;
   ASSERT_TRUE(ParseCall("f(" + QuoteBytes(all) + ")", &call, &consumed, &error)) << error;
   EXPECT_EQ(call.arguments.at(0).bytes, all);
+}
+
+}  // namespace
+
+namespace {
+
+// UTF-8 of one code point below U+10000.
+std::string Utf8(uint32_t point) {
+  std::string bytes;
+  if (point < 0x80) {
+    bytes += char(point);
+  } else if (point < 0x800) {
+    bytes += char(0xC0 | point >> 6);
+    bytes += char(0x80 | (point & 0x3F));
+  } else {
+    bytes += char(0xE0 | point >> 12);
+    bytes += char(0x80 | (point >> 6 & 0x3F));
+    bytes += char(0x80 | (point & 0x3F));
+  }
+  return bytes;
+}
+
+// --sjis converts alike on both builds: the same characters, to the same
+// bytes; characters that only map one way onto another's bytes are refused.
+TEST(ShiftJisConversion, GivesTheseBytesOrRefuses) {
+  const struct {
+    const char* utf8;
+    const char* sjis;  // null: refused
+  } kCases[] = {
+      {"", ""}, {"ｶ", "\xB6"}, {"あ", "\x82\xA0"}, {"語", "\x8C\xEA"}, {"\\~", "\\~"},
+      {"～", "\x81\x60"}, {"∥", "\x81\x61"}, {"－", "\x81\x7C"}, {"￠", "\x81\x91"}, {"￡", "\x81\x92"},
+      {"￢", "\x81\xCA"}, {"―", "\x81\x5C"}, {"≒", "\x81\xE0"}, {"∵", "\x81\xE6"}, {"①", "\x87\x40"},
+      {"ⅰ", "\xFA\x40"}, {"纊", "\xFA\x5C"}, {"\xEE\x80\x80", "\xF0\x40"},  // U+E000, the first user-defined
+      {"a\xC2\x80\xEF\xA3\xB0\xEF\xA3\xB3" "b", "a\x80\xA0\xFF" "b"},          // single bytes of Windows' own
+      {"〜", nullptr}, {"¥", nullptr}, {"‾", nullptr}, {"‖", nullptr}, {"−", nullptr}, {"¬", nullptr},
+      {"¢", nullptr}, {"£", nullptr}, {"—", nullptr}, {"😀", nullptr}, {"\xFF", nullptr}, {"\xE3\x81", nullptr},
+  };
+  for (const auto& c : kCases) {
+    std::string sjis, error;
+    const bool converted = Utf8ToShiftJis(c.utf8, &sjis, &error);
+    EXPECT_EQ(converted, c.sjis != nullptr) << c.utf8 << ": " << error;
+    if (converted && c.sjis) {
+      EXPECT_EQ(sjis, c.sjis) << c.utf8;
+    }
+  }
+}
+
+// Every character of the Basic Multilingual Plane, folded into a count and a
+// hash of what it gives; the figures are the same on both builds.
+TEST(ShiftJisConversion, EveryCharacterOfThePlaneGivesTheSameOnBothBuilds) {
+  uint32_t converted = 0, hash = 2166136261u;
+  for (uint32_t point = 0; point < 0x10000; ++point) {
+    if (point >= 0xD800 && point < 0xE000) continue;
+    std::string sjis, error;
+    if (!Utf8ToShiftJis(Utf8(point), &sjis, &error)) continue;
+    ++converted;
+    for (const char byte : std::to_string(point) + ":" + sjis + ";") hash = (hash ^ uint8_t(byte)) * 16777619u;
+  }
+  // Measured with Windows' own conversion (under Wine).
+  EXPECT_EQ(converted, 9402u);
+  EXPECT_EQ(hash, 2267216812u);
 }
 
 }  // namespace

@@ -2,6 +2,12 @@
 // (a record whose length word is that large over a megabyte of real bytes, for
 // searches that end early), patterns longer than the text, texts of lead
 // bytes only and texts that end in a lead byte.
+//
+// A host's strings are always backed by their whole length, and a search may
+// read anywhere below it (the long-range scans read ahead of the match by a
+// multiple of the pattern's length). What holds over the megabyte is what the
+// tests show: a search for a pattern of up to kShortPattern bytes that is
+// found early stays inside it.
 #include <limits.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -56,6 +62,7 @@ class HugeString {
 };
 
 constexpr uint32_t kLongest = INT32_MAX;  // the largest length a string can have
+constexpr size_t kShortPattern = 64;       // the longest pattern the over-long records are searched for
 
 class HostileSizeTest : public ::testing::Test {
  protected:
@@ -125,6 +132,23 @@ TEST_F(HostileSizeTest, LengthsNearTheLargestEndEarlyWithoutReadingOn) {
   EXPECT_EQ(ScanExact(early.content(), HostStringData(exact), kLongest, 3), early.content() + 3);
   BuildFoldedSkipTable(folded);
   EXPECT_EQ(ScanFolded(early.content(), HostStringData(folded), kLongest, 3), early.content() + 2);
+}
+
+// Defined below.
+std::string Digits(size_t length);
+
+TEST_F(HostileSizeTest, ShortPatternsFoundEarlyInTheLongestRecordStayInsideItsRealBytes) {
+  for (size_t m = 1; m <= kShortPattern; m += m < 8 ? 1 : 7) {
+    const std::string find = Digits(m);
+    for (const size_t at : {size_t(0), size_t(4096)}) {
+      HugeString source(std::string(at, '.') + find, kLongest);  // the filler is dots: one match
+      if (!source.mapped()) GTEST_SKIP() << "no room below 2^31 for the string";
+      StringArgument pattern(find);
+      const int32_t expected = int32_t(at + 1);
+      for (const char* method : {"xsr_InStrB", "xsr_StartInStrB", "xsr_InStr", "xsr_StartInStr"})
+        EXPECT_EQ(Search(method, 1, source.word(), pattern.word()), expected) << method << ", " << m << " bytes at " << at;
+    }
+  }
 }
 
 // Digits only: one-byte characters, matched exactly, so that byte and

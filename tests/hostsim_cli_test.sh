@@ -9,10 +9,10 @@ failures=0
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-expect() {  # expect NAME STATUS EXPECTED_STDOUT -- ARGS...
+expect() {  # expect NAME STATUS EXPECTED_STDOUT -- ARGS...   (standard input: $input, else nothing)
   local name=$1 status=$2 expected=$3; shift 4
   local out err got
-  out=$("${hostsim[@]}" "$@" 2>"$work/err" </dev/null); got=$?
+  out=$("${hostsim[@]}" "$@" 2>"$work/err" <"${input:-/dev/null}"); got=$?
   err=$(cat "$work/err")
   if [ "$got" != "$status" ] || [ "$out" != "$expected" ]; then
     echo "FAILED $name: status $got (expected $status)"; echo "  stdout: $out"; echo "  expected: $expected"; echo "  stderr: $err"
@@ -56,11 +56,46 @@ expect check-failing 1 "$work/mixed.cases:2: FAILED xsr_InStrB(\"abc\", \"c\")
 printf 'xsr_InStrB("abc", "c") =< 3\n' >"$work/bad.cases"
 expect check-malformed 2 "" -- --check "$work/bad.cases" "$plugin"
 
+# A typo must not turn a check green: no file, a folder, or a file without a
+# case is bad input, and so is standard input that cannot be read.
+expect check-missing 2 "" -- --check "$work/missing.cases" "$plugin"
+expect check-folder 2 "" -- --check "$work" "$plugin"
+printf '# only a comment\n\nxsr_InStrB("abc", "c")\n' >"$work/empty.cases"
+expect check-no-case 2 "" -- --check "$work/empty.cases" "$plugin"
+input=$work expect stdin-folder 2 "" -- "$plugin" -
+
+# Messages quote the offending input shortened, other bytes than printable
+# ASCII escaped.
+head -c 1000000 /dev/zero | tr '\0' x >"$work/long-name"; printf '()\n' >>"$work/long-name"
+input=$work/long-name expect long-method-name 2 "" -- "$plugin" -
+[ "$(wc -c <"$work/err")" -lt 200 ] && grep -qF '"xxxxxxxxxx' "$work/err" && grep -qF '... (1000000 bytes)' "$work/err" ||
+  { echo "FAILED long-method-name message: $(head -c 300 "$work/err")"; failures=$((failures + 1)); }
+printf 'xsr_InStrB("a", "a")\0junk\n' >"$work/nul-line"
+input=$work/nul-line expect nul-in-line 2 "" -- "$plugin" -
+grep -qF 'unexpected text after the call: "\x00junk"' "$work/err" ||
+  { echo "FAILED nul-in-line message: $(cat "$work/err")"; failures=$((failures + 1)); }
+
+# Arguments are UTF-8 text on both builds, taken as they are; bytes that are
+# not text (which a Windows command line cannot carry) are refused, and so is
+# U+FFFD, what Wine makes of them.
+expect utf8-argument 0 "3" -- "$plugin" 'xsr_InStrB("éb", "b")'
+expect raw-byte-argument 2 "" -- "$plugin" $'xsr_InStrB("a\xffb", "b")'
+expect replacement-character-argument 2 "" -- "$plugin" 'xsr_InStrB("a�b", "b")'
+
 # --sjis converts string literals from UTF-8 to code page 932.
 expect sjis 0 "10" -- --sjis "$plugin" 'xsr_InStr("ｶﾀｶﾅとひらがなABC", "abc")'
 expect sjis-kanji 0 "3" -- --sjis "$plugin" 'xsr_InStr("日本語の文字", "語")'
 expect sjis-invalid-utf8 2 "" -- --sjis "$plugin" 'xsr_InStr("\xff", "a")'
 expect sjis-no-cp932-form 2 "" -- --sjis "$plugin" 'xsr_InStr("😀", "a")'
+# Characters that only map one way, onto another character's bytes, are
+# refused on both builds; the characters whose bytes they are convert.
+for character in 〜 ¥ ‾ ‖ − ¬ ¢ £ —; do
+  expect "sjis-one-way-$character" 2 "" -- --sjis "$plugin" "xsr_InStr(\"$character\", \"a\")"
+done
+expect sjis-wave-dash-is-not-fullwidth-tilde 2 "" -- --sjis "$plugin" 'xsr_InStr("〜", "～")'
+expect sjis-their-counterparts 0 "3
+3
+4" -- --sjis "$plugin" 'xsr_InStrB("～∥－", "∥")' 'xsr_InStrB("￠￡￢", "￡")' 'xsr_InStrB("―\\~", "~")'
 
 # --trace shows the host's side on stderr.
 trace=$("${hostsim[@]}" --trace "$plugin" 2>&1 >/dev/null)

@@ -90,29 +90,38 @@ class InteractiveUser : public DialogUser {
 
  private:
   static std::string Shown(const ITEMIDLIST& item) {
-    return item.hasPath ? item.text : item.text + " (not in the file system)";
+    return item.hasPath ? Printable(item.text) : Printable(item.text) + " (not in the file system)";
+  }
+
+  // Control bytes as \xNN, so that the transcript shows what was typed.
+  static std::string Printable(const std::string& text) {
+    std::string shown;
+    for (const char c : text) {
+      char escaped[8];
+      snprintf(escaped, sizeof escaped, "\\x%02X", unsigned(uint8_t(c)));
+      shown += uint8_t(c) < 0x20 || c == 0x7F ? std::string(escaped) : std::string(1, c);
+    }
+    return shown;
   }
 
   static void Show(const Dialog& dialog) {
     fprintf(stderr, "  highlighted: %s\n", Shown(*dialog.selection).c_str());
     if (dialog.info.ulFlags & BIF_STATUSTEXT)
-      fprintf(stderr, "  status text: %s\n", dialog.statusText.empty() ? "(none)" : dialog.statusText.c_str());
+      fprintf(stderr, "  status text: %s\n", dialog.statusText.empty() ? "(none)" : Printable(dialog.statusText).c_str());
     fprintf(stderr, "folder> ");
     fflush(stderr);
   }
 
+  // A line is every byte up to the newline, NULs included; a carriage
+  // return before it is dropped.
   static bool ReadLine(std::string* line) {
-    char chunk[512];
-    bool any = false;
-    while (fgets(chunk, sizeof chunk, stdin)) {
-      any = true;
-      *line += chunk;
-      if (!line->empty() && line->back() == '\n') break;
-    }
-    while (!line->empty() && (line->back() == '\n' || line->back() == '\r')) line->pop_back();
+    int c = EOF;
+    while ((c = getc(stdin)) != EOF && c != '\n') line->push_back(char(c));
+    const bool any = c != EOF || !line->empty();
+    while (!line->empty() && line->back() == '\r') line->pop_back();
     // A terminal has shown what was typed; piped answers are shown here, so
     // that the transcript reads as a dialog.
-    if (!any || !isatty(STDIN_FILENO)) fprintf(stderr, "%s\n", line->c_str());
+    if (!any || !isatty(STDIN_FILENO)) fprintf(stderr, "%s\n", Printable(*line).c_str());
     return any;
   }
 
@@ -120,7 +129,8 @@ class InteractiveUser : public DialogUser {
   // text names an item outside the file system.
   static DialogAction Resolve(const std::string& typed) {
     char resolved[PATH_MAX];
-    if (realpath(typed.c_str(), resolved) && IsDirectory(resolved)) return Highlight(resolved);
+    const bool oneName = typed.find('\0') == std::string::npos;  // no file name holds a NUL
+    if (oneName && realpath(typed.c_str(), resolved) && IsDirectory(resolved)) return Highlight(resolved);
     return HighlightWithoutPath(typed);
   }
 };
@@ -132,12 +142,17 @@ std::string DescribeBrowseInfo(const BROWSEINFOA& info) {
          ", lParam " + std::to_string(info.lParam) + ", iImage " + std::to_string(info.iImage) + ")";
 }
 
+// The UTF-16 text at lParam, up to its NUL, shown in UTF-8.
+std::string WideText(LPARAM lParam) { return ShownForm(reinterpret_cast<const char16_t*>(lParam)); }
+
 std::string DescribeMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   const char* text = reinterpret_cast<const char*>(lParam);
   if (message == BFFM_SETSELECTIONA)
     return "BFFM_SETSELECTIONA, " + std::to_string(wParam) + ", " +
            (wParam ? Quoted(text) : DescribeList(reinterpret_cast<void*>(lParam)));
   if (message == BFFM_SETSTATUSTEXTA) return "BFFM_SETSTATUSTEXTA, " + std::to_string(wParam) + ", " + Quoted(text);
+  if (message == BFFM_SETSTATUSTEXTW)
+    return "BFFM_SETSTATUSTEXTW, " + std::to_string(wParam) + ", " + (lParam ? "L" + Quoted(WideText(lParam)) : "null");
   return Hex(message) + ", " + Hex(wParam) + ", " + Hex(uintptr_t(lParam));
 }
 
@@ -201,6 +216,8 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!dialog || window != DialogWindow()) return 0;
   const char* text = reinterpret_cast<const char*>(lParam);
   if (message == BFFM_SETSELECTIONA && wParam) SelectPath(*dialog, text);
-  if (message == BFFM_SETSTATUSTEXTA && (dialog->info.ulFlags & BIF_STATUSTEXT)) dialog->statusText = text ? text : "";
+  if (!(dialog->info.ulFlags & BIF_STATUSTEXT)) return 0;
+  if (message == BFFM_SETSTATUSTEXTA) dialog->statusText = text ? ShownForm(WideFormIn(AnsiCodePage(), text)) : "";
+  if (message == BFFM_SETSTATUSTEXTW) dialog->statusText = lParam ? WideText(lParam) : "";
   return 0;
 }

@@ -37,7 +37,8 @@ std::string Hex(uintptr_t word) {
   return text;
 }
 
-std::string Quoted(const char* text) { return text ? "\"" + std::string(text) + "\"" : "null"; }
+std::string Quoted(const char* text) { return text ? Quoted(std::string(text)) : "null"; }
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string DescribeList(const void* pointer) {
   if (!pointer) return "null";
@@ -151,19 +152,56 @@ HRESULT SHGetMalloc(IMalloc** allocator) {
   return 0;
 }
 
-BOOL SHGetPathFromIDListA(LPCITEMIDLIST pointer, LPSTR path) {
+// The item list at pointer when it has a path to give, else the record line
+// of the refusal is written and null returned.
+static const ITEMIDLIST* ListWithPath(const std::string& call, LPCITEMIDLIST pointer, const void* buffer) {
   const ITEMIDLIST* list = FindList(pointer);
-  const std::string call = "SHGetPathFromIDListA(" + DescribeList(pointer);
   if (list && !list->valid) {
     Record(call + ", no longer valid) -> 0");
+    return nullptr;
+  }
+  if (!list || !list->hasPath || !buffer) {
+    Record(call + (buffer ? "" : ", null buffer") + ") -> 0");
+    return nullptr;
+  }
+  return list;
+}
+
+BOOL SHGetPathFromIDListA(LPCITEMIDLIST pointer, LPSTR path) {
+  const std::string call = "SHGetPathFromIDListA(" + DescribeList(pointer);
+  const ITEMIDLIST* list = ListWithPath(call, pointer, path);
+  if (!list) return FALSE;
+  std::string ansi;
+  EncodeInCodePage(AnsiCodePage(), WideForm(list->text), '?', &ansi);
+  if (ansi.size() < MAX_PATH) {
+    memcpy(path, ansi.c_str(), ansi.size() + 1);
+    Record(call + ") -> 1 " + Quoted(ansi));
+    return TRUE;
+  }
+  const Script::LongPath answer = State().script ? State().script->longAnsiPath : Script::LongPath::kRefused;
+  if (answer == Script::LongPath::kRefused) {
+    Record(call + ", " + std::to_string(ansi.size()) + " bytes) -> 0");
     return FALSE;
   }
-  if (!list || !list->hasPath || !path || list->text.size() >= MAX_PATH) {
-    Record(call + (path ? "" : ", null buffer") + ") -> 0");
+  const bool cut = answer == Script::LongPath::kCut;
+  memcpy(path, ansi.data(), cut ? MAX_PATH - 1 : MAX_PATH);
+  if (cut) path[MAX_PATH - 1] = '\0';
+  Record(call + ") -> 1 " + Quoted(ansi.substr(0, cut ? MAX_PATH - 1 : MAX_PATH)) +
+         (cut ? ", cut from " + std::to_string(ansi.size()) + " bytes" : ", no NUL"));
+  return TRUE;
+}
+
+BOOL SHGetPathFromIDListW(LPCITEMIDLIST pointer, LPWSTR path) {
+  const std::string call = "SHGetPathFromIDListW(" + DescribeList(pointer);
+  const ITEMIDLIST* list = ListWithPath(call, pointer, path);
+  if (!list) return FALSE;
+  const std::u16string wide = WideForm(list->text);
+  if (wide.size() >= MAX_PATH) {
+    Record(call + ", " + std::to_string(wide.size()) + " units) -> 0");
     return FALSE;
   }
-  memcpy(path, list->text.c_str(), list->text.size() + 1);
-  Record(call + ") -> 1 " + Quoted(path));
+  memcpy(path, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
+  Record(call + ") -> 1 " + Quoted(ShownForm(wide)));
   return TRUE;
 }
 

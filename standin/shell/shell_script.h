@@ -18,7 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "standin/shell/shell_api.h"
+#include "folderpicker/shell_platform.h"
+
+#define STANDIN_SHELL_API __attribute__((visibility("default")))
+
+// Code pages the stand-in can be an ANSI code page of.
+#define STANDIN_CP_LATIN1 28591  // one byte per character, U+0000 to U+00FF only
 
 namespace standin::shell {
 
@@ -42,6 +47,15 @@ struct Script {
   std::optional<std::string> currentDirectory = std::string("C:\\Work");
   // Performed in order once the dialog has opened; running out cancels.
   std::vector<DialogAction> actions;
+  // The process's ANSI code page: CP_UTF8 or STANDIN_CP_LATIN1. A path's
+  // wide form is its bytes read as UTF-8 (a byte that is not UTF-8 as the
+  // lone surrogate U+DC00 + byte); SHGetPathFromIDListA answers that form in
+  // the code page, '?' for each character the code page lacks.
+  UINT ansiCodePage = CP_UTF8;
+  // How SHGetPathFromIDListA answers a path whose ANSI form and NUL do not
+  // fit in MAX_PATH bytes: zero, or nonzero over the first MAX_PATH bytes and
+  // no NUL, or nonzero over the first MAX_PATH - 1 bytes and a NUL.
+  enum class LongPath { kRefused, kUnterminated, kCut } longAnsiPath = LongPath::kRefused;
 };
 
 // From now on the shell answers from this script. Clears the record.

@@ -47,8 +47,21 @@ ITEMIDLIST* FindList(const void* pointer);
 
 std::string Hex(uintptr_t word);
 std::string Quoted(const char* text);
+std::string Quoted(const std::string& text);
 // "list 3", "null", or the address of something that is not a list.
 std::string DescribeList(const void* pointer);
 std::string DescribeWindow(HWND window);
+
+// Text forms (code_pages.cpp). A path's wide form; the wide form in UTF-8
+// for showing, a lone surrogate of a byte as that byte; the wide form in a
+// code page, the number of characters it lacks replaced by defaultChar (by
+// U+FFFD in UTF-8); the ANSI code page in force. Text the dialog shows is kept
+// in UTF-8.
+std::u16string WideForm(const std::string& bytes);
+std::string ShownForm(const std::u16string& wide);
+// Text in a code page, back in wide characters.
+std::u16string WideFormIn(UINT codePage, const std::string& bytes);
+int EncodeInCodePage(UINT codePage, const std::u16string& wide, char defaultChar, std::string* encoded);
+UINT AnsiCodePage();
 
 }  // namespace standin::shell

@@ -40,5 +40,10 @@ expect item-without-path 'sub\nPrinters\n\n' nil \
   "  highlighted: Printers (not in the file system)" "  status text: $here/sub" \
   "  only file-system folders can be chosen"
 
+# A line is everything up to its newline: a NUL inside it makes it no
+# folder's name, and the next line is read as typed.
+expect nul-in-a-line 'sub\000junk\nsub\n\n' "FolderItem(\"$here/sub\")" \
+  "  highlighted: sub\\x00junk (not in the file system)" "  highlighted: $here/sub" "  chosen: $here/sub"
+
 [ $failures = 0 ] && echo "all passed"
 exit $((failures > 0))

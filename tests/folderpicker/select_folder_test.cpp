@@ -68,6 +68,21 @@ void ExpectResourcesSettled() {
     for (const std::string& line : record) EXPECT_EQ(line.find(fault), std::string::npos) << line;
 }
 
+// The record of reading a list's path that the ANSI code page (UTF-8 here)
+// holds exactly: both forms, then the check that they agree.
+std::vector<std::string> ExactPathRead(int list, const std::string& path) {
+  const std::string item = "(list " + std::to_string(list) + ") -> 1 \"" + path + "\"";
+  const std::string units = std::to_string(path.size() + 1);
+  return {"shell: SHGetPathFromIDListA" + item, "shell: SHGetPathFromIDListW" + item, "shell: GetACP -> 65001",
+          "shell: WideCharToMultiByte(CP_UTF8, 0x00000080, " + units + " units, 260) -> " + units};
+}
+
+std::vector<std::string> Joined(std::vector<std::vector<std::string>> parts) {
+  std::vector<std::string> lines;
+  for (const auto& part : parts) lines.insert(lines.end(), part.begin(), part.end());
+  return lines;
+}
+
 class SelectFolderTest : public ::testing::Test {
  protected:
   void TearDown() override {
@@ -108,27 +123,35 @@ TEST_F(SelectFolderTest, ConfirmedFolderRunsThePlatformCallsInOrderAndAsksTheHos
   const std::vector<std::string> lines = ReadLines(timeline);
   fclose(timeline);
 
-  const std::vector<std::string> expected = {
-      "shell: SHGetMalloc -> 0",
-      "shell: GetForegroundWindow -> 0x00001234",
-      "shell: SHBrowseForFolderA(owner 0x00001234, root null, display name null, title null, flags 0x00000005, "
-      "callback set, lParam 0, iImage 0)",
-      "shell: callback(BFFM_INITIALIZED, 0, 0)",
-      "shell: GetCurrentDirectoryA(260) -> 7 \"C:\\Work\"",
-      "shell: SendMessageA(dialog, BFFM_SETSELECTIONA, 1, \"C:\\Work\")",
-      "shell: callback(BFFM_SELCHANGED, list 2, 0)",
-      "shell: SHGetPathFromIDListA(list 2) -> 1 \"C:\\Work\"",
-      "shell: SendMessageA(dialog, BFFM_SETSTATUSTEXTA, 0, \"C:\\Work\")",
-      "shell: callback(BFFM_SELCHANGED, list 3, 0)",
-      "shell: SHGetPathFromIDListA(list 3) -> 1 \"C:\\Work\\Sub\"",
-      "shell: SendMessageA(dialog, BFFM_SETSTATUSTEXTA, 0, \"C:\\Work\\Sub\")",
-      "shell: SHBrowseForFolderA -> list 4",
-      "shell: SHGetPathFromIDListA(list 4) -> 1 \"C:\\Work\\Sub\"",
-      "shell: IMalloc::Free(list 4)",
-      "shell: IUnknown::Release -> 0",
-      "host: request \"FolderItemFromPath\" -> given",
-      "host: call FolderItemFromPath(\"C:\\Work\\Sub\")",
-  };
+  const std::vector<std::string> expected = Joined({
+      {
+          "shell: SHGetMalloc -> 0",
+          "shell: GetForegroundWindow -> 0x00001234",
+          "shell: SHBrowseForFolderA(owner 0x00001234, root null, display name null, title null, flags 0x00000005, "
+          "callback set, lParam 0, iImage 0)",
+          "shell: callback(BFFM_INITIALIZED, 0, 0)",
+          "shell: GetCurrentDirectoryA(260) -> 7 \"C:\\Work\"",
+          "shell: SendMessageA(dialog, BFFM_SETSELECTIONA, 1, \"C:\\Work\")",
+          "shell: callback(BFFM_SELCHANGED, list 2, 0)",
+      },
+      ExactPathRead(2, "C:\\Work"),
+      {
+          "shell: SendMessageA(dialog, BFFM_SETSTATUSTEXTA, 0, \"C:\\Work\")",
+          "shell: callback(BFFM_SELCHANGED, list 3, 0)",
+      },
+      ExactPathRead(3, "C:\\Work\\Sub"),
+      {
+          "shell: SendMessageA(dialog, BFFM_SETSTATUSTEXTA, 0, \"C:\\Work\\Sub\")",
+          "shell: SHBrowseForFolderA -> list 4",
+      },
+      ExactPathRead(4, "C:\\Work\\Sub"),
+      {
+          "shell: IMalloc::Free(list 4)",
+          "shell: IUnknown::Release -> 0",
+          "host: request \"FolderItemFromPath\" -> given",
+          "host: call FolderItemFromPath(\"C:\\Work\\Sub\")",
+      },
+  });
   EXPECT_EQ(lines, expected) << Show(lines);
   EXPECT_EQ(Shown(result), "C:\\Work\\Sub");
   ExpectResourcesSettled();
@@ -184,6 +207,64 @@ TEST_F(SelectFolderTest, EveryEndingGivesItsResultAndSettlesTheAllocatorAndTheLi
     const bool folderChosen = std::string(ending.result) != "nil" || ending.hostLacksFolderItems;
     EXPECT_EQ(HostRequestAnswers("FolderItemFromPath").size(), folderChosen ? 1u : 0u);
     EXPECT_EQ(HostCalls("FolderItemFromPath"), folderChosen && !ending.hostLacksFolderItems ? 1 : 0);
+    ExpectResourcesSettled();
+  }
+}
+
+// The shell's ANSI answer can be a path that is not the chosen folder's, or
+// not terminated, and still come with a nonzero result. The host is given a
+// path only when the code has seen its NUL and its wide form agrees; the
+// status line then shows the wide form instead, or keeps what it had when
+// there is none.
+TEST_F(SelectFolderTest, HostIsGivenOnlyAPathSeenTerminatedThatNamesTheChosenFolder) {
+  using LongPath = shell::Script::LongPath;
+  // Paths longer in bytes than in characters, as in a double-byte code page:
+  // a 204-byte folder, then HIRAGANA A (3 bytes in UTF-8, one wide unit).
+  auto hiragana = [](int count, const char* tail) {
+    std::string path = "C:\\" + std::string(200, 'p') + "\\";
+    for (int i = 0; i < count; ++i) path += "\xE3\x81\x82";
+    return path + tail;
+  };
+  const std::string fits = hiragana(18, "x");       // 259 bytes: the longest with its NUL
+  const std::string full = hiragana(18, "xx");      // 260 bytes: no room for the NUL
+  const std::string cutInside = hiragana(19, "");   // 261 bytes: byte 259 is inside a character
+  const std::string longer = hiragana(32, "");      // 300 bytes
+  const std::string outside = "C:\\\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // 日本語
+  const std::string notUtf8 = "C:\\caf\xE9";                      // a Linux name in Latin-1 bytes
+  const std::string wideTooLong = "C:\\" + std::string(300, 'w'); // no wide form in MAX_PATH units either
+  struct Case {
+    const char* name;
+    std::string path;
+    UINT codePage;
+    LongPath longPath;
+    const char* result;      // the FolderItem's path, or "nil"
+    const char* statusText;  // what the status line shows with the folder highlighted
+  } cases[] = {
+      {"259 bytes", fits, CP_UTF8, LongPath::kUnterminated, fits.c_str(), fits.c_str()},
+      {"260 bytes, answered without a NUL", full, CP_UTF8, LongPath::kUnterminated, "nil", full.c_str()},
+      {"260 bytes, answered cut", full, CP_UTF8, LongPath::kCut, "nil", full.c_str()},
+      {"260 bytes, refused", full, CP_UTF8, LongPath::kRefused, "nil", full.c_str()},
+      {"261 bytes cut inside a character", cutInside, CP_UTF8, LongPath::kCut, "nil", cutInside.c_str()},
+      {"300 bytes answered cut", longer, CP_UTF8, LongPath::kCut, "nil", longer.c_str()},
+      {"300 bytes answered without a NUL", longer, CP_UTF8, LongPath::kUnterminated, "nil", longer.c_str()},
+      {"characters outside the code page", outside, STANDIN_CP_LATIN1, LongPath::kRefused, "nil", outside.c_str()},
+      {"the same in a code page that has them", outside, CP_UTF8, LongPath::kRefused, outside.c_str(),
+       outside.c_str()},
+      {"a Latin-1 name in a Latin-1 code page", "C:\\caf\xC3\xA9", STANDIN_CP_LATIN1, LongPath::kRefused,
+       "C:\\caf\xE9", "C:\\caf\xC3\xA9"},
+      {"bytes that are no characters", notUtf8, CP_UTF8, LongPath::kRefused, "nil", notUtf8.c_str()},
+      {"too long in wide characters too", wideTooLong, CP_UTF8, LongPath::kCut, "nil", "C:\\Work"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reload();
+    shell::Script script = WithActions({Highlight(c.path), Confirm()});
+    script.ansiCodePage = c.codePage;
+    script.longAnsiPath = c.longPath;
+    HostObject result = Run(script);
+    EXPECT_EQ(Shown(result), c.result) << Show(shell::ShellRecord());
+    EXPECT_EQ(HostCalls("FolderItemFromPath"), std::string(c.result) == "nil" ? 0 : 1);
+    EXPECT_EQ(shell::LastStatusText(), c.statusText) << Show(shell::ShellRecord());
     ExpectResourcesSettled();
   }
 }

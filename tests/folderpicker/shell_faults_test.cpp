@@ -54,6 +54,18 @@ std::vector<Step> Steps() {
                    "F:\\"});
   steps.push_back({"SHGetPathFromIDListA fails on the chosen item",
                    Scripted({shell::HighlightWithoutPath("Control Panel"), shell::Confirm()}), nullptr});
+  // A path longer in its ANSI form than MAX_PATH holds, answered nonzero all the same.
+  std::string longPath = "C:\\";
+  for (int i = 0; i < 90; ++i) longPath += "\xE3\x81\x82";
+  shell::Script unterminated = Scripted({shell::Highlight(longPath), shell::Confirm()});
+  unterminated.longAnsiPath = shell::Script::LongPath::kUnterminated;
+  steps.push_back({"SHGetPathFromIDListA answers without a NUL", unterminated, nullptr});
+  shell::Script cut = unterminated;
+  cut.longAnsiPath = shell::Script::LongPath::kCut;
+  steps.push_back({"SHGetPathFromIDListA answers a cut path", cut, nullptr});
+  shell::Script outside = Scripted({shell::Highlight("C:\\\xE6\x97\xA5"), shell::Confirm()});
+  outside.ansiCodePage = STANDIN_CP_LATIN1;
+  steps.push_back({"SHGetPathFromIDListA answers '?' for a character", outside, nullptr});
   steps.push_back({"SHBrowseForFolderA gives null: cancelled", Scripted({shell::Highlight("D:\\"), shell::Cancel()}),
                    nullptr});
   steps.push_back({"SHBrowseForFolderA gives null: closed", Scripted({}), nullptr});
@@ -82,7 +94,8 @@ void ExpectShellSettled(const std::vector<std::string>& timeline) {
   EXPECT_EQ(freed, answered) << Show(timeline);  // the dialog's answer once, the callback's lists never
   EXPECT_EQ(shell::FreeCount(), int(answered.size()));
   EXPECT_EQ(shell::ListsNotFreed(), 0) << Show(timeline);
-  for (const char* fault : {"callback returned", "owned by the dialog", "already", "no longer valid", "not a list"})
+  for (const char* fault : {"callback returned", "owned by the dialog", "already", "no longer valid", "not a list",
+                            "not allowed", "not supported", "bad arguments"})
     for (const std::string& line : record) EXPECT_EQ(line.find(fault), std::string::npos) << line;
   // The host comes last: after the list is freed and the allocator given back.
   auto host = std::find_if(timeline.begin(), timeline.end(), [](const std::string& l) { return StartsWith(l, "host: "); });

@@ -2,9 +2,14 @@
 # wine_dialog_test.sh WINE_RUN PREFIX HOSTSIM_EXE FOLDERPICKER_DLL WORK_FOLDER SCREENSHOT
 # SelectFolder in the Windows build, end to end under Wine with the real shell
 # folder browser on a private X server: Return takes the folder the dialog
-# opened on, the current directory, and Escape gives nil. Saves a screenshot
-# of the open dialog. Every wait is bounded; the X server and every Wine
-# process of the private prefix are stopped on the way out.
+# opened on, the current directory, and Escape gives nil. Then folders chosen
+# through the dialog (keys into the tree, to the only subfolder) whose names
+# the ANSI code page cannot carry whole: with code page 932 (a Japanese
+# locale, made here) paths of 259, 260, 262 and 300 bytes, and with the
+# default code page a name outside it. Only a path that is the folder's own,
+# whole, comes back. Saves a screenshot of the open dialog. Every wait is
+# bounded; the X server and every Wine process of the private prefix are
+# stopped on the way out.
 set -uo pipefail
 wine_run=$1 prefix=$2 hostsim=$3 plugin=$4 work_root=$5 screenshot=$6
 export WINEPREFIX=$prefix
@@ -30,43 +35,103 @@ export DISPLAY=:$(head -n 1 "$work/display")
 
 timeout 120 "$wine_run" "$prefix" --init || { echo "could not make the Wine prefix $prefix"; exit 1; }
 
-# run_dialog NAME KEY EXPECTED: opens the dialog from a fresh folder, presses KEY.
+# run_dialog NAME FOLDER KEYS EXPECTED [VARIABLE=VALUE...]: opens the dialog
+# from FOLDER with those additions to the environment, presses KEYS.
 run_dialog() {
-  local name=$1 key=$2 expected=$3 folder window pid up
+  local name=$1 folder=$2 keys=$3 expected=$4 window pid up key got; shift 4
   # The run's output files exist before the listing below: made later, they
   # would change a folder on the way after it was listed.
   : >"$work/$name.out"
   : >"$work/$name.err"
-  folder=$(mktemp -d "$work/start.XXXXXX") && folder=$(cd "$folder" && pwd -P)
   # Wine's folder browser compares item lists that carry each folder's last
   # access time; a folder on the way that changed since it was last listed
   # loses the initial selection. Listing each one now brings them up to date.
   up=$folder
   while ls -a "$up" >/dev/null && [ "$up" != / ]; do up=$(dirname "$up"); done
-  (cd "$folder" && exec timeout 90 "$wine_run" "$prefix" "$hostsim" "$plugin" SelectFolder \
+  (cd "$folder" && exec env "$@" timeout 90 "$wine_run" "$prefix" "$hostsim" "$plugin" SelectFolder \
      >"$work/$name.out" 2>"$work/$name.err" </dev/null) &
   pid=$!
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Browse for Folder$' 2>/dev/null | head -n 1)
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^(Browse for Folder|フォルダーの参照)$' 2>/dev/null | head -n 1)
   if [ -z "$window" ]; then
-    fail "$name: no visible \"Browse for Folder\" window"; kill "$pid" 2>/dev/null; wait "$pid"; return
+    fail "$name: no visible folder browser window"; kill "$pid" 2>/dev/null; wait "$pid"; return
   fi
   sleep 3  # let the dialog finish drawing its selection and status line, also on a busy machine
   if [ -n "$screenshot" ]; then
     import -window "$window" "$screenshot" 2>/dev/null || import -window root "$screenshot"
     screenshot=
   fi
-  xdotool windowfocus --sync "$window" key "$key"
+  for key in $keys; do
+    xdotool windowfocus --sync "$window" key "$key"
+    sleep 0.5
+  done
   wait "$pid"
-  # The folder as hostsim shows it: on drive Z:, backslashes escaped.
-  local got shown
-  shown=Z:$(printf '%s' "$folder" | sed 's|/|\\\\|g')
   got=$(cat "$work/$name.out")
-  expected=${expected/@FOLDER@/"$shown"}
   [ "$got" = "$expected" ] || { fail "$name: got [$got], expected [$expected]"; sed 's/^/  | /' "$work/$name.err"; }
 }
 
-run_dialog return Return 'FolderItem("@FOLDER@")'
-run_dialog escape Escape nil
+# shown FOLDER [CODE_PAGE]: the folder as hostsim shows a FolderItem's path:
+# on drive Z:, in that code page, backslashes and quotes escaped, other bytes
+# outside printable ASCII as \xNN.
+shown() {
+  printf 'Z:%s' "$1" | tr / '\\' | iconv -f UTF-8 -t "${2:-CP1252}" |
+    perl -0777 -pe 's/([\\"])/\\$1/g; s/([^\x20-\x7e])/sprintf("\\x%02X", ord $1)/ge'
+}
+
+# The tree has the keyboard after shift+Tab from OK; Right opens the folder
+# the dialog opened on, Right again moves to its first subfolder.
+to_subfolder='shift+Tab Right Right'
+
+# fresh_folder NAME [SUBFOLDER]: a folder of its own under the run's folder,
+# holding SUBFOLDER when one is given.
+fresh_folder() {
+  local folder
+  folder=$(mkdir "$work/$1" && cd "$work/$1" && pwd -P) || return 1
+  [ -z "${2:-}" ] || mkdir "$folder/$2"
+  printf '%s' "$folder"
+}
+
+start=$(fresh_folder start)
+run_dialog return "$start" Return "FolderItem(\"$(shown "$start")\")"
+run_dialog escape "$start" Escape nil
+
+# The default code page (1252 here) has é but no Japanese.
+latin=$(fresh_folder latin café)
+run_dialog code-page-1252 "$latin" "$to_subfolder Return" "FolderItem(\"$(shown "$latin/café")\")"
+outside=$(fresh_folder outside 日本語フォルダ)
+run_dialog outside-code-page-1252 "$outside" "$to_subfolder Return" nil
+
+# Code page 932: Wine takes the ANSI code page from the Unix locale's
+# character classes (LC_CTYPE), so a Japanese locale there, made into a folder
+# of the run's own, makes it 932 (and the dialog's title Japanese). あ is two
+# bytes there (three in UTF-8, one wide character), so the
+# ANSI path outgrows MAX_PATH while the wide one fits.
+mkdir "$work/locales"
+localedef -i ja_JP -f UTF-8 "$work/locales/ja_JP.UTF-8" >"$work/localedef.log" 2>&1 ||
+  { fail "could not make a ja_JP.UTF-8 locale:"; sed 's/^/  | /' "$work/localedef.log"; }
+japanese=(LOCPATH="$work/locales" LC_CTYPE=ja_JP.UTF-8)
+short=$(fresh_folder cp932 あいう)
+run_dialog code-page-932 "$short" "$to_subfolder Return" "FolderItem(\"$(shown "$short/あいう" CP932)\")" "${japanese[@]}"
+
+# cp932_folder BYTES: a folder whose only subfolder's full path (Z:\...) is
+# BYTES long in code page 932: a parent of 150 bytes, then あ and x.
+cp932_folder() {
+  local parent=$work/long$1 length half
+  length=$((2 + ${#parent}))  # Z: and the ASCII path
+  [ "$length" -le 149 ] || { echo "the work folder's path is too long for the test" >&2; return 1; }
+  parent+=$(printf '%*s' $((150 - length)) '' | tr ' ' p)
+  half=$((($1 - 150 - 1 - 1) / 2))  # the backslash, and at least one x
+  mkdir -p "$parent/$(printf '%*s' "$half" '' | sed 's/ /あ/g')$(printf '%*s' $(($1 - 151 - 2 * half)) '' | tr ' ' x)"
+  printf '%s' "$parent"
+}
+for bytes in 259 260 262 300; do
+  parent=$(cp932_folder "$bytes") || { fail "no folder of $bytes bytes"; continue; }
+  child=$(find "$parent" -mindepth 1 -maxdepth 1)
+  [ "$(shown "$child" CP932 | perl -pe 's/\\x[0-9A-F]{2}/./g; s/\\(.)/$1/g' | wc -c)" = "$bytes" ] ||
+    { fail "the folder for $bytes bytes is $(shown "$child" CP932) "; continue; }
+  expected=nil
+  [ "$bytes" -lt 260 ] && expected="FolderItem(\"$(shown "$child" CP932)\")"
+  run_dialog "path-of-$bytes-bytes-in-code-page-932" "$parent" "$to_subfolder Return" "$expected" "${japanese[@]}"
+done
 
 [ $failures = 0 ] && echo "all passed"
 exit $((failures > 0))
