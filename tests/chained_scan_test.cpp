@@ -6,18 +6,18 @@
 #include <string>
 
 #include "standin/standin_host.h"
-#include "textsearch/chained_scan.h"
+#include "textsearch/side_by_side_chains.h"
 
 namespace {
 
-using chained_scan::kChains;
-using chained_scan::PartLength;
+using side_by_side::kChains;
+using side_by_side::PartLength;
 
 template <typename Bytes>
 void CheckAgainstOneChain(uint32_t seed) {
   std::mt19937 random(seed);
   for (int round = 0; round < 300; ++round) {
-    static const uint32_t kLengths[] = {1, 2, 3, 5, 8, 17, 64, 65, 300, chained_scan::kLongestPattern + 1};
+    static const uint32_t kLengths[] = {1, 2, 3, 5, 8, 17, 64, 65, 300, side_by_side::kLongestPattern + 1};
     const uint32_t m = kLengths[random() % std::size(kLengths)];
     std::string pattern;
     for (uint32_t i = 0; i < m; ++i) pattern.push_back("abcdE"[random() % 5]);

@@ -1,6 +1,5 @@
 // Byte-position search: exact bytes, no notion of characters.
-#include <string.h>
-
+#include "textsearch/byte_ops.h"
 #include "textsearch/search_methods.h"
 #include "textsearch/skip_table.h"
 
@@ -18,13 +17,12 @@ int32_t HOST_CALL xsr_StartInStrB(int32_t start, const HostString* source, const
   const uint8_t* hit;
   if (m == 1) {
     // A plain forward scan; the skip table is neither built nor read.
-    hit = static_cast<const uint8_t*>(memchr(text + offset, pattern[0], n - offset));
-    if (!hit) return 0;
+    hit = text + offset + FindByte(text + offset, n - offset, pattern[0]);
   } else {
     BuildExactSkipTable(find);
     hit = ScanExact(text + offset, pattern, n - offset, m);
-    if (hit == text + n) return 0;
   }
+  if (hit == text + n) return 0;
   return int32_t(hit - text) + 1;
 }
 

@@ -1,8 +1,10 @@
 #include "textsearch/char_count.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <stddef.h>
 
+#include "textsearch/simd_level.h"
 #include "textsearch/sjis.h"
 
 namespace {
@@ -55,6 +57,55 @@ inline uint32_t CountBitsOfTwo(uint32_t a, uint32_t b) {
 // Index of the lowest set bit; x is not 0.
 inline uint32_t LowestBit(uint32_t x) { return uint32_t(__builtin_ctz(x)); }
 
+// The same masks from one ymm register. The AVX2 processors all have POPCNT.
+#define TEXTSEARCH_AVX2 __attribute__((target("avx2,popcnt")))
+TEXTSEARCH_AVX2 inline __m256i InRange32(__m256i bytes, uint8_t lo, uint8_t hi) {
+  const __m256i moved = _mm256_add_epi8(bytes, _mm256_set1_epi8(char(0x80 - lo)));
+  return _mm256_cmpgt_epi8(_mm256_set1_epi8(char(0x80 + (hi - lo) + 1)), moved);
+}
+TEXTSEARCH_AVX2 inline __m256i LeadBytes32(__m256i bytes) {
+  return InRange32(_mm256_xor_si256(bytes, _mm256_set1_epi8(0x20)), 0xA1, 0xDC);
+}
+TEXTSEARCH_AVX2 inline uint32_t TrailMask32(__m256i bytes) {
+  const __m256i notDelete = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(0x7F));
+  return uint32_t(_mm256_movemask_epi8(_mm256_andnot_si256(notDelete, InRange32(bytes, 0x40, 0xFC))));
+}
+
+// Characters of one 32-byte block whose lead bytes are known.
+TEXTSEARCH_AVX2 inline uint32_t CharsOfBlock(__m256i bytes, __m256i leads, uint32_t& carry) {
+  const uint32_t lead = uint32_t(_mm256_movemask_epi8(leads));
+  if ((lead | carry) == 0) return kBlock;
+  return kBlock - uint32_t(__builtin_popcount(SecondByteMask(lead, TrailMask32(bytes), carry)));
+}
+
+// Counts the characters of the whole 32-byte blocks from p before target,
+// moving p past them; four blocks a round, text without lead bytes at the
+// cost of the lead test alone.
+TEXTSEARCH_AVX2 uint32_t CountWholeBlocksAvx2(const uint8_t*& p, const uint8_t* target, uint32_t& carry) {
+  uint32_t chars = 0;
+  for (; target - p >= ptrdiff_t(4 * kBlock); p += 4 * kBlock) {
+    const __m256i* v = reinterpret_cast<const __m256i*>(p);
+    const __m256i b0 = _mm256_loadu_si256(v), b1 = _mm256_loadu_si256(v + 1);
+    const __m256i b2 = _mm256_loadu_si256(v + 2), b3 = _mm256_loadu_si256(v + 3);
+    const __m256i l0 = LeadBytes32(b0), l1 = LeadBytes32(b1), l2 = LeadBytes32(b2), l3 = LeadBytes32(b3);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(l0, l1), _mm256_or_si256(l2, l3));
+    if (carry == 0 && _mm256_testz_si256(any, any)) {
+      chars += 4 * kBlock;
+      continue;
+    }
+    chars += CharsOfBlock(b0, l0, carry);
+    chars += CharsOfBlock(b1, l1, carry);
+    chars += CharsOfBlock(b2, l2, carry);
+    chars += CharsOfBlock(b3, l3, carry);
+  }
+  for (; target - p >= ptrdiff_t(kBlock); p += kBlock) {
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    chars += CharsOfBlock(bytes, LeadBytes32(bytes), carry);
+  }
+  return chars;
+}
+#undef TEXTSEARCH_AVX2
+
 }  // namespace
 
 const uint8_t* AdvanceCountingChars(const uint8_t* walker, const uint8_t* target, const uint8_t* end,
@@ -62,6 +113,7 @@ const uint8_t* AdvanceCountingChars(const uint8_t* walker, const uint8_t* target
   uint32_t chars = 0, carry = 0;
   const uint8_t* p = walker;
   // Whole blocks before target: every boundary in them is a character start.
+  if (ActiveSimdLevel() == SimdLevel::kAvx2) chars = CountWholeBlocksAvx2(p, target, carry);
   for (; target - p >= ptrdiff_t(2 * kBlock); p += 2 * kBlock) {
     const uint32_t first = SecondBytesOfBlock(p, carry);
     const uint32_t second = SecondBytesOfBlock(p + kBlock, carry);

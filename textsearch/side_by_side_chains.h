@@ -1,62 +1,44 @@
-// How the machine runs the bad-character scan. The scan itself is one loop
-// (ScanOneChain); on long ranges eight copies of it run side by side over
-// consecutive parts, because a single chain is bound by the latency of its
-// load-load-add step, not by the work in it. Every result is the one the
-// single loop gives over the whole range: the leftmost occurrence.
+// How the machine runs the bad-character scan of bad_char_scan.h: on long
+// ranges eight copies of the one chain run side by side over consecutive
+// parts, because a single chain is bound by the latency of its load-load-add
+// step, not by the work in it. Every result is the one the single chain
+// gives over the whole range: the leftmost occurrence.
+//
+// The bad-character rule alone is quadratic on texts built against the
+// pattern (text of 'a', pattern 'b' and then 'a's). Both scans here count the
+// bytes they compare; past kWorkPerByte of them per byte advanced they stop,
+// and Two-Way takes the rest of the range from a point before which nothing
+// can occur.
 #pragma once
 
 #include <stdint.h>
 
-#include "textsearch/skip_table.h"
+#include "textsearch/bad_char_scan.h"
+#include "textsearch/two_way.h"
 
-// Byte mappings the engine is instantiated over. The exact one compiles to
-// plain byte compares, so the exact scanner pays nothing for sharing code.
-struct ExactBytes {
-  static uint8_t Compared(uint8_t b) { return b; }
-  static void Enter(int32_t* table, uint8_t b, int32_t shift) { table[b] = shift; }
-};
+namespace side_by_side {
+constexpr uint32_t kChains = 8;
+constexpr uint32_t kBatchSteps = 4;
+// Patterns this long skip far enough on one chain.
+constexpr uint32_t kLongestPattern = 4096;
+constexpr uint32_t kNone = UINT32_MAX;
+constexpr uint32_t kGaveUp = UINT32_MAX - 1;
+constexpr uint32_t kWorkPerByte = 4;
 
-struct AsciiCaseMaps {
-  uint8_t upper[256];
-  uint8_t lower[256];
-  constexpr AsciiCaseMaps() : upper(), lower() {
-    for (int b = 0; b < 256; ++b) {
-      upper[b] = uint8_t(b >= 'a' && b <= 'z' ? b - 0x20 : b);
-      lower[b] = uint8_t(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
-    }
-  }
-};
-inline constexpr AsciiCaseMaps kAsciiCase;
+// A part is long against the pattern, so that its chain makes many steps
+// before the lockstep ends: a chain moves about m bytes a step at best.
+inline uint32_t PartLength(uint32_t m) { return m <= 64 ? 32 * 1024 : 256 * m; }
 
-// Letters compare after upper-casing; both cases of a letter get its entry, so
-// the fast skip can look the raw text byte up.
-struct FoldedBytes {
-  static uint8_t Compared(uint8_t b) { return kAsciiCase.upper[b]; }
-  static void Enter(int32_t* table, uint8_t b, int32_t shift) {
-    table[kAsciiCase.upper[b]] = shift;
-    table[kAsciiCase.lower[b]] = shift;
-  }
-};
-
-// text[q] equals the pattern's last byte (its entry is 0). True when the whole
-// pattern ends there; otherwise q moves on by the bad-character rule.
+// One chain from q (as ScanOneChain) that gives up, answering kGaveUp and
+// setting *resume to the start of the alignment it stood at, once it has
+// compared more than kWorkPerByte bytes for every byte advanced (and a
+// pattern's length to begin with).
 template <typename Bytes>
-inline bool MatchOrShift(const uint8_t* text, const uint8_t* pattern, uint32_t m, uint32_t& q) {
-  uint32_t k = 1;
-  while (k < m && Bytes::Compared(pattern[m - 1 - k]) == Bytes::Compared(text[q - k])) ++k;
-  if (k == m) return true;
-  const uint32_t r = q - k;
-  const uint32_t candidate = r + uint32_t(g_skipTable[Bytes::Compared(text[r])]);
-  q = candidate > q ? candidate : q + 1;
-  return false;
-}
-
-// The scan as specified, resumed at q (the index under the pattern's last
-// byte, at least m - 1): the start of the leftmost occurrence ending before
-// n, or n. q < n ≤ 2^31 - 1 and every shift is at most m, so q never wraps.
-template <typename Bytes>
-uint32_t ScanOneChain(const uint8_t* text, const uint8_t* pattern, uint32_t n, uint32_t m, uint32_t q) {
+uint32_t ScanOneChainWithinBudget(const uint8_t* text, const uint8_t* pattern, uint32_t n, uint32_t m, uint32_t q,
+                                  uint32_t* resume) {
   const int32_t* const skip = g_skipTable;
+  const uint32_t first = q;
+  uint32_t compared = 0;
   for (;;) {
     while (q < n) {
       const int32_t shift = skip[text[q]];
@@ -64,20 +46,14 @@ uint32_t ScanOneChain(const uint8_t* text, const uint8_t* pattern, uint32_t n, u
       q += uint32_t(shift);
     }
     if (q >= n) return n;
-    if (MatchOrShift<Bytes>(text, pattern, m, q)) return q - (m - 1);
+    // In 64 bits: m and the distance may each reach 2^31.
+    if (uint64_t(compared) > uint64_t(kWorkPerByte) * (q - first) + 2 * uint64_t(m)) {
+      *resume = q - (m - 1);
+      return kGaveUp;
+    }
+    if (MatchOrShift<Bytes>(text, pattern, m, q, &compared)) return q - (m - 1);
   }
 }
-
-namespace chained_scan {
-constexpr uint32_t kChains = 8;
-constexpr uint32_t kBatchSteps = 4;
-// Patterns this long skip far enough on one chain.
-constexpr uint32_t kLongestPattern = 4096;
-constexpr uint32_t kNone = UINT32_MAX;
-
-// A part is long against the pattern, so that its chain makes many steps
-// before the lockstep ends: a chain moves about m bytes a step at best.
-inline uint32_t PartLength(uint32_t m) { return m <= 64 ? 32 * 1024 : 256 * m; }
 
 // Each chain's position lives in a variable of its own (at0 ... at7) rather
 // than an array, so that the compiler keeps them all in registers.
@@ -86,10 +62,14 @@ inline uint32_t PartLength(uint32_t m) { return m <= 64 ? 32 * 1024 : 256 * m; }
 // Eight chains over eight consecutive parts of partLength bytes from base,
 // each part reaching m - 1 bytes into the next so that every occurrence that
 // starts in it lies inside it. Gives the leftmost occurrence that starts in
-// the block, or kNone. The caller guarantees base + 8 * partLength + m - 1 ≤ n.
+// the block, kNone, or kGaveUp once the chains together have compared more
+// than kWorkPerByte bytes per byte of the block. The caller guarantees
+// base + 8 * partLength + m - 1 ≤ n.
 template <typename Bytes>
 uint32_t ScanBlock(const uint8_t* text, const uint8_t* pattern, uint32_t base, uint32_t m, uint32_t partLength) {
   const int32_t* const skip = g_skipTable;
+  const uint32_t allowed = kWorkPerByte * kChains * partLength;
+  uint32_t compared = 0;
   // atK is the text byte under the pattern's last byte on chain K. While every
   // chain is before its roomK, a batch of steps and the look after it stay
   // inside the chain's part.
@@ -113,7 +93,7 @@ uint32_t ScanBlock(const uint8_t* text, const uint8_t* pattern, uint32_t base, u
 #define LOOK(k)                                                              \
   if (skip[*at##k] == 0) {                                                   \
     uint32_t q = uint32_t(at##k - text);                                     \
-    const bool match = MatchOrShift<Bytes>(text, pattern, m, q);             \
+    const bool match = MatchOrShift<Bytes>(text, pattern, m, q, &compared);  \
     at##k = text + q;                                                        \
     if (match) {                                                             \
       found = q - (m - 1), foundChain = k;                                   \
@@ -122,6 +102,7 @@ uint32_t ScanBlock(const uint8_t* text, const uint8_t* pattern, uint32_t base, u
   }
     TEXTSEARCH_EACH_CHAIN(LOOK)
 #undef LOOK
+    if (compared > allowed) return kGaveUp;
   }
 
   // The chains to the left of a hit, or all of them, finish on their own; the
@@ -130,25 +111,33 @@ uint32_t ScanBlock(const uint8_t* text, const uint8_t* pattern, uint32_t base, u
   const uint8_t* end[kChains] = {end0, end1, end2, end3, end4, end5, end6, end7};
   for (uint32_t k = 0; k < foundChain; ++k) {
     const uint32_t stop = uint32_t(end[k] - text);
-    const uint32_t hit = ScanOneChain<Bytes>(text, pattern, stop, m, uint32_t(at[k] - text));
+    uint32_t resume = 0;
+    const uint32_t hit = ScanOneChainWithinBudget<Bytes>(text, pattern, stop, m, uint32_t(at[k] - text), &resume);
+    if (hit == kGaveUp) return kGaveUp;
     if (hit != stop) return hit;
   }
   return found;
 }
 #undef TEXTSEARCH_EACH_CHAIN
-}  // namespace chained_scan
+}  // namespace side_by_side
 
-// The leftmost occurrence in [0, n), or n.
+// The leftmost occurrence in [0, n), or n: the skip-table scan, side by side
+// where the range is long, Two-Way where the scan's work outgrows the text.
 template <typename Bytes>
 uint32_t ScanWithSkipTable(const uint8_t* text, const uint8_t* pattern, uint32_t n, uint32_t m) {
-  using namespace chained_scan;
+  using namespace side_by_side;
   uint32_t base = 0;
   if (m <= kLongestPattern) {
     const uint32_t partLength = PartLength(m), blockLength = kChains * partLength;
     for (; n - base >= blockLength + m - 1; base += blockLength) {
       const uint32_t hit = ScanBlock<Bytes>(text, pattern, base, m, partLength);
+      if (hit == kGaveUp) return base + TwoWayFind<Bytes>(text + base, n - base, pattern, m, TakeAny);
       if (hit != kNone) return hit;
     }
   }
-  return base + ScanOneChain<Bytes>(text + base, pattern, n - base, m, m - 1);
+  uint32_t resume = 0;
+  const uint32_t hit = ScanOneChainWithinBudget<Bytes>(text + base, pattern, n - base, m, m - 1, &resume);
+  if (hit != kGaveUp) return base + hit;
+  base += resume;
+  return base + TwoWayFind<Bytes>(text + base, n - base, pattern, m, TakeAny);
 }

@@ -1,0 +1,43 @@
+#include "textsearch/simd_level.h"
+
+#include <cpuid.h>
+#include <stdint.h>
+
+namespace {
+
+#ifndef TEXTSEARCH_BASELINE_SIMD_ONLY
+bool ProcessorAndSystemHaveAvx2() {
+  unsigned a, b, c, d;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+  const unsigned kPopcnt = 1u << 23, kOsxsave = 1u << 27, kAvx = 1u << 28;
+  if ((c & (kPopcnt | kOsxsave | kAvx)) != (kPopcnt | kOsxsave | kAvx)) return false;
+  // XGETBV (spelt as bytes: the instruction needs no compiler option then):
+  // the system must save both the xmm and the upper ymm halves.
+  uint32_t low, high;
+  __asm__ volatile(".byte 0x0f, 0x01, 0xd0" : "=a"(low), "=d"(high) : "c"(0));
+  if ((low & 6) != 6) return false;
+  if (__get_cpuid_max(0, nullptr) < 7) return false;
+  __cpuid_count(7, 0, a, b, c, d);
+  return (b & (1u << 5)) != 0;
+}
+#endif
+
+// Process-wide like the skip table: the methods run one call at a time.
+#ifndef TEXTSEARCH_BASELINE_SIMD_ONLY
+int g_detected = -1;  // -1 until the first search asks
+#endif
+bool g_forceBaseline = false;
+
+}  // namespace
+
+SimdLevel ActiveSimdLevel() {
+#ifdef TEXTSEARCH_BASELINE_SIMD_ONLY  // the plugin variant that benchmarks the SSE2 code
+  (void)g_forceBaseline;
+  return SimdLevel::kSse2;
+#else
+  if (g_detected < 0) g_detected = ProcessorAndSystemHaveAvx2() ? 1 : 0;
+  return g_detected && !g_forceBaseline ? SimdLevel::kAvx2 : SimdLevel::kSse2;
+#endif
+}
+
+void ForceBaselineSimd(bool force) { g_forceBaseline = force; }
