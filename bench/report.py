@@ -311,6 +311,14 @@ def small_table(r):
             "xsr_StartInStr and xsr_StartInStrB start at 9. Both sides are called the same way, through "
             "method records, with the same host strings; ns are medians over the needles, the ratio is the "
             "worst needle's.\n")
+    services = {p: r.time("small", "host", "services", "lock_unlock", p) for p in ("linux", "wine")}
+    if services["linux"]:
+        note += ("\nEvery character search locks and unlocks Source and find through the host, on both sides. In "
+                 "the stand-in host, which records each call, those four calls alone take "
+                 f"{services['linux'] * 1e9:.0f} ns on Linux and "
+                 f"{fmt(services['wine'] and services['wine'] * 1e9, 0)} ns under Wine (its C runtime's heap "
+                 "serves the record), a shared cost that pulls the character methods' ratios towards 1 and "
+                 "the DLL's times on small Sources up.\n")
     return table(["corpus", "bytes", "method", ".so ns", "straightforward ns", "÷ worst", "DLL ns",
                   "straightforward ns", "÷ worst"], rows) + note
 
@@ -381,7 +389,8 @@ def plot(r, png, workdir):
         values = [v for v in values if v is not None]
         return min(values) if values else None
 
-    xlabel = "needle bytes (10 needles cut at random each; the only occurrence ends the text)"
+    count = max((len(r.needles("text", c, m)) for c in ("en", "ja") for m in SERIES), default=0)
+    xlabel = f"needle bytes ({count} needles cut at random each; the only occurrence ends the text)"
     for corpus in ("en", "ja"):
         med = lambda impl, platform="linux", c=corpus: (lambda m: median_gbps(r, c, m, impl, platform))
         low = lambda impl, platform="linux", c=corpus: (lambda m: worst_gbps(c, m, impl, platform))

@@ -25,7 +25,7 @@
 #   BENCH_MIN_TIME         seconds a benchmark a round               0.02 / 0.005
 #   BENCH_SMALL_MIN_TIME   the same, 64-byte Sources                 0.02 / 0.005
 #   BENCH_SMALL_NEEDLES    needles of each length on 64-byte Sources    2 / 1
-#   BENCH_ADVERSARIAL_MIB  text of the adversarial families, MiB        2 / 1
+#   BENCH_ADVERSARIAL_KIB  text of the adversarial families, KiB     2048 / 256
 #   BENCH_PARTS            regex: only the parts whose filter matches    all
 #   BENCH_WINE             0: the Linux suite only                        1
 set -euo pipefail
@@ -34,11 +34,11 @@ cd "$(dirname "$0")/.."
 if [ "${BENCH_QUICK:-0}" = 1 ]; then
   mib=${BENCH_CORPUS_MIB:-4} needles=${BENCH_NEEDLES:-3} rounds=${BENCH_ROUNDS:-3} min_time=${BENCH_MIN_TIME:-0.005}
   small_min_time=${BENCH_SMALL_MIN_TIME:-0.005} small_needles=${BENCH_SMALL_NEEDLES:-1}
-  adversarial_mib=${BENCH_ADVERSARIAL_MIB:-1} report=build/bench/benchmarks
+  adversarial_kib=${BENCH_ADVERSARIAL_KIB:-256} report=build/bench/benchmarks
 else
   mib=${BENCH_CORPUS_MIB:-64} needles=${BENCH_NEEDLES:-10} rounds=${BENCH_ROUNDS:-5} min_time=${BENCH_MIN_TIME:-0.02}
   small_min_time=${BENCH_SMALL_MIN_TIME:-0.02} small_needles=${BENCH_SMALL_NEEDLES:-2}
-  adversarial_mib=${BENCH_ADVERSARIAL_MIB:-2} report=docs/benchmarks
+  adversarial_kib=${BENCH_ADVERSARIAL_KIB:-2048} report=docs/benchmarks
 fi
 wine_suite=${BENCH_WINE:-1}
 
@@ -111,7 +111,7 @@ parts+=("^small/")
 
 results=build/bench/results
 rm -rf "$results" && mkdir -p "$results/linux" "$results/wine" "$(dirname "$report")"
-arguments=(--corpus="$corpus" --adversarial_kib=$((adversarial_mib * 1024)) --rounds="$rounds"
+arguments=(--corpus="$corpus" --adversarial_kib="$adversarial_kib" --rounds="$rounds"
            --small_min_time="$small_min_time" --small_needles="$small_needles" --benchmark_min_time="$min_time"
            --benchmark_format=console --benchmark_out_format=json)
 run_part() {  # platform part-number filter
@@ -139,7 +139,7 @@ seconds=$(( $(date +%s) - start ))
 source_state="commit $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
 [ -n "$(git status --porcelain -- textsearch host 2>/dev/null)" ] && source_state+=", with uncommitted changes in textsearch/ or host/"
 python3 bench/report.py "$results" "$report.md" "$report.png" --needles "$corpus/needles.tsv" \
-  --setting "corpora: $mib MiB each (bench/make_corpus.py), $needles needles of each length cut at random; adversarial families: $adversarial_mib MiB of text" \
+  --setting "corpora: $mib MiB each (bench/make_corpus.py), $needles needles of each length cut at random; adversarial families: $adversarial_kib KiB of text" \
   --setting "plugin built from $source_state; the same sources built as textsearch.so (Linux) and textsearch.dll (Windows, run under $(wine --version 2>/dev/null || echo Wine))" \
   --setting "$rounds rounds, each benchmark at least $min_time s a round ($small_min_time s for 64-byte Sources; $small_needles needles of each length there), median over the rounds reported; wall-clock time, one thread, one process at a time; the suites ran for $seconds s"
 echo "bench: wrote $report.md and $report.png" >&2
