@@ -29,13 +29,13 @@ inline uint32_t Mask32(__m128i low, __m128i high) {
   return uint32_t(_mm_movemask_epi8(low)) | uint32_t(_mm_movemask_epi8(high)) << 16;
 }
 
-// Second-byte mask of the 32 bytes at p (see SecondByteMask).
-inline uint32_t SecondBytesOfBlock(const uint8_t* p, uint32_t& carry) {
+// Second-byte mask of the 32 bytes at p (see SecondByteMaskCarrying).
+inline uint32_t SecondBytesOfBlock(const uint8_t* p, uint32_t& carryMask) {
   const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
   const uint32_t lead = Mask32(LeadBytes(low), LeadBytes(high));
-  if ((lead | carry) == 0) return 0;  // no character can begin a pair here: most of any ASCII text
-  return SecondByteMask(lead, Mask32(TrailBytes(low), TrailBytes(high)), carry);
+  if ((lead | carryMask) == 0) return 0;  // no character can begin a pair here: most of any ASCII text
+  return SecondByteMaskCarrying(lead, Mask32(TrailBytes(low), TrailBytes(high)), carryMask);
 }
 
 // Without a popcount instruction to rely on.
@@ -81,10 +81,10 @@ TEXTSEARCH_AVX2 inline uint32_t SecondsOfBlock32(const uint8_t* p, uint32_t& car
 // Counts the characters of the whole 32-byte blocks from p before target,
 // moving p past them; four blocks a round, those without a byte above 0x7F
 // (and no carry) at the cost of that test alone.
-TEXTSEARCH_AVX2 uint32_t CountWholeBlocksAvx2(const uint8_t*& at, const uint8_t* target, uint32_t& carryInOut) {
+TEXTSEARCH_AVX2 uint32_t CountWholeBlocksAvx2(const uint8_t*& at, const uint8_t* target, uint32_t& carryMask) {
   // In locals, so that they stay in registers.
   const uint8_t* p = at;
-  uint32_t carry = 0u - carryInOut, seconds = 0;
+  uint32_t carry = carryMask, seconds = 0;
   for (; target - p >= ptrdiff_t(4 * kBlock); p += 4 * kBlock) {
     const __m256i* v = reinterpret_cast<const __m256i*>(p);
     const __m256i high = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
@@ -98,7 +98,7 @@ TEXTSEARCH_AVX2 uint32_t CountWholeBlocksAvx2(const uint8_t*& at, const uint8_t*
   for (; target - p >= ptrdiff_t(kBlock); p += kBlock) seconds += SecondsOfBlock32(p, carry);
   const uint32_t chars = uint32_t(p - at) - seconds;
   at = p;
-  carryInOut = carry & 1;
+  carryMask = carry;
   return chars;
 }
 #undef TEXTSEARCH_AVX2
@@ -107,7 +107,7 @@ TEXTSEARCH_AVX2 uint32_t CountWholeBlocksAvx2(const uint8_t*& at, const uint8_t*
 
 const uint8_t* AdvanceCountingChars(const uint8_t* walker, const uint8_t* target, const uint8_t* end,
                                     uint32_t* count) {
-  uint32_t chars = 0, carry = 0;
+  uint32_t chars = 0, carry = 0;  // carry: a mask, see SecondByteMaskCarrying
   const uint8_t* p = walker;
   // Whole blocks before target: every boundary in them is a character start.
   if (ActiveSimdLevel() == SimdLevel::kAvx2) chars = CountWholeBlocksAvx2(p, target, carry);
@@ -136,7 +136,7 @@ const uint8_t* AdvanceCountingChars(const uint8_t* walker, const uint8_t* target
 
 const uint8_t* FindNthCharBlockwise(const uint8_t* start, const uint8_t* end, uint32_t n) {
   if (n == 1) return start < end ? start : nullptr;  // most searches start at the first character
-  uint32_t toPass = n - 1, carry = 0;
+  uint32_t toPass = n - 1, carry = 0;  // carry: a mask, see SecondByteMaskCarrying
   const uint8_t* p = start;
   for (; end - p >= ptrdiff_t(kBlock); p += kBlock) {
     const uint32_t boundaries = ~SecondBytesOfBlock(p, carry);
