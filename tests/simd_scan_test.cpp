@@ -11,6 +11,7 @@
 
 #include "standin/standin_host.h"
 #include "textsearch/byte_ops.h"
+#include "textsearch/char_count.h"
 #include "textsearch/char_search.h"
 #include "textsearch/search_methods.h"
 #include "textsearch/side_by_side_chains.h"
@@ -177,6 +178,50 @@ TEST_P(SimdScanTest, AdversarialFamiliesFindTheOccurrenceAtTheEnd) {
         EXPECT_EQ(Scanned<FoldedBytes>(guardedText, 0, guardedPattern), expected) << testing::PrintToString(pattern.substr(0, 8)) << " m " << m << " n " << n;
       }
     }
+  }
+}
+
+// The block-wise count against the one-step walk. Texts are built from runs
+// of lead bytes of every length around the 32-byte blocks (a run decides the
+// pairing of everything after it, up to a whole block of leads and beyond),
+// leads before bytes that are no trail bytes, and ASCII stretches; the count
+// starts at several boundaries and stops at every byte of the last blocks.
+TEST_P(SimdScanTest, CharacterCountAgreesWithTheOneStepWalkAtEveryBlockEdge) {
+  std::mt19937 random(41);
+  static const uint8_t kLeads[] = {0x81, 0x9F, 0xE0, 0xFC};
+  static const uint8_t kOthers[] = {0x40, 0x7E, 0x7F, 0x80, 0xA0, 0xDF, 0xFD, 0x20, 0x0A, 'a'};
+  for (int round = 0; round < 1500; ++round) {
+    std::string bytes;
+    const uint32_t n = random() % 5 ? random() % 700 : 4000 + random() % 200;
+    while (bytes.size() < n) {
+      const uint32_t kind = random() % 4;
+      if (kind == 0) {  // a run of leads, often as long as a block or longer
+        const uint32_t run = random() % 3 ? random() % 6 : 28 + random() % 40;
+        for (uint32_t i = 0; i < run; ++i) bytes.push_back(char(kLeads[random() % 4]));
+      } else if (kind == 1) {
+        bytes += std::string(random() % 40, 'x');
+      } else {
+        bytes.push_back(char(kOthers[random() % sizeof kOthers]));
+      }
+    }
+    bytes.resize(n);
+    standin::GuardedString text(bytes);
+    const uint8_t* start = text.content();
+    const uint8_t* end = start + n;
+    const uint8_t* walker = start;
+    for (uint32_t steps = random() % 40; steps-- > 0 && walker < end;) walker = StepChar(walker, end);
+    const uint32_t left = uint32_t(end - walker);
+    // Every target in the last 70 bytes, and a few before.
+    for (uint32_t back = 0; back <= left; back += back < 70 ? 1 : 1 + random() % 97) {
+      const uint8_t* target = end - back;
+      uint32_t count = 3;
+      const uint8_t* stop = AdvanceCountingChars(walker, target, end, &count);
+      ASSERT_EQ(stop, AdvanceToBoundary(walker, target, end)) << "round " << round << " to " << (target - start);
+      ASSERT_EQ(count, 3 + CountChars(walker, stop, end)) << "round " << round << " from " << (walker - start)
+                                                          << " to " << (target - start);
+    }
+    const uint32_t nth = 1 + uint32_t(random() % (n + 2));
+    ASSERT_EQ(FindNthCharBlockwise(start, end, nth), FindNthChar(start, end, nth)) << "round " << round;
   }
 }
 

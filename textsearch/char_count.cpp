@@ -29,13 +29,13 @@ inline uint32_t Mask32(__m128i low, __m128i high) {
   return uint32_t(_mm_movemask_epi8(low)) | uint32_t(_mm_movemask_epi8(high)) << 16;
 }
 
-// Second-byte mask of the 32 bytes at p (see SecondByteMask).
-inline uint32_t SecondBytesOfBlock(const uint8_t* p, uint32_t& carry) {
+// Second-byte mask of the 32 bytes at p (see SecondByteMaskCarrying).
+inline uint32_t SecondBytesOfBlock(const uint8_t* p, uint32_t& carryMask) {
   const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
   const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
   const uint32_t lead = Mask32(LeadBytes(low), LeadBytes(high));
-  if ((lead | carry) == 0) return 0;  // no character can begin a pair here: most of any ASCII text
-  return SecondByteMask(lead, Mask32(TrailBytes(low), TrailBytes(high)), carry);
+  if ((lead | carryMask) == 0) return 0;  // no character can begin a pair here: most of any ASCII text
+  return SecondByteMaskCarrying(lead, Mask32(TrailBytes(low), TrailBytes(high)), carryMask);
 }
 
 // Without a popcount instruction to rely on.
@@ -71,37 +71,34 @@ TEXTSEARCH_AVX2 inline uint32_t TrailMask32(__m256i bytes) {
   return uint32_t(_mm256_movemask_epi8(_mm256_andnot_si256(notDelete, InRange32(bytes, 0x40, 0xFC))));
 }
 
-// Characters of one 32-byte block whose lead bytes are known.
-TEXTSEARCH_AVX2 inline uint32_t CharsOfBlock(__m256i bytes, __m256i leads, uint32_t& carry) {
-  const uint32_t lead = uint32_t(_mm256_movemask_epi8(leads));
-  if ((lead | carry) == 0) return kBlock;
-  return kBlock - uint32_t(__builtin_popcount(SecondByteMask(lead, TrailMask32(bytes), carry)));
+// Second bytes among the 32 bytes at p.
+TEXTSEARCH_AVX2 inline uint32_t SecondsOfBlock32(const uint8_t* p, uint32_t& carryMask) {
+  const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const uint32_t lead = uint32_t(_mm256_movemask_epi8(LeadBytes32(bytes)));
+  return uint32_t(__builtin_popcount(SecondByteMaskCarrying(lead, TrailMask32(bytes), carryMask)));
 }
 
 // Counts the characters of the whole 32-byte blocks from p before target,
-// moving p past them; four blocks a round, text without lead bytes at the
-// cost of the lead test alone.
-TEXTSEARCH_AVX2 uint32_t CountWholeBlocksAvx2(const uint8_t*& p, const uint8_t* target, uint32_t& carry) {
-  uint32_t chars = 0;
+// moving p past them; four blocks a round, those without a byte above 0x7F
+// (and no carry) at the cost of that test alone.
+TEXTSEARCH_AVX2 uint32_t CountWholeBlocksAvx2(const uint8_t*& at, const uint8_t* target, uint32_t& carryMask) {
+  // In locals, so that they stay in registers.
+  const uint8_t* p = at;
+  uint32_t carry = carryMask, seconds = 0;
   for (; target - p >= ptrdiff_t(4 * kBlock); p += 4 * kBlock) {
     const __m256i* v = reinterpret_cast<const __m256i*>(p);
-    const __m256i b0 = _mm256_loadu_si256(v), b1 = _mm256_loadu_si256(v + 1);
-    const __m256i b2 = _mm256_loadu_si256(v + 2), b3 = _mm256_loadu_si256(v + 3);
-    const __m256i l0 = LeadBytes32(b0), l1 = LeadBytes32(b1), l2 = LeadBytes32(b2), l3 = LeadBytes32(b3);
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(l0, l1), _mm256_or_si256(l2, l3));
-    if (carry == 0 && _mm256_testz_si256(any, any)) {
-      chars += 4 * kBlock;
-      continue;
-    }
-    chars += CharsOfBlock(b0, l0, carry);
-    chars += CharsOfBlock(b1, l1, carry);
-    chars += CharsOfBlock(b2, l2, carry);
-    chars += CharsOfBlock(b3, l3, carry);
+    const __m256i high = _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(v), _mm256_loadu_si256(v + 1)),
+                                         _mm256_or_si256(_mm256_loadu_si256(v + 2), _mm256_loadu_si256(v + 3)));
+    if ((uint32_t(_mm256_movemask_epi8(high)) | carry) == 0) continue;
+    seconds += SecondsOfBlock32(p, carry);
+    seconds += SecondsOfBlock32(p + kBlock, carry);
+    seconds += SecondsOfBlock32(p + 2 * kBlock, carry);
+    seconds += SecondsOfBlock32(p + 3 * kBlock, carry);
   }
-  for (; target - p >= ptrdiff_t(kBlock); p += kBlock) {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    chars += CharsOfBlock(bytes, LeadBytes32(bytes), carry);
-  }
+  for (; target - p >= ptrdiff_t(kBlock); p += kBlock) seconds += SecondsOfBlock32(p, carry);
+  const uint32_t chars = uint32_t(p - at) - seconds;
+  at = p;
+  carryMask = carry;
   return chars;
 }
 #undef TEXTSEARCH_AVX2
@@ -110,7 +107,7 @@ TEXTSEARCH_AVX2 uint32_t CountWholeBlocksAvx2(const uint8_t*& p, const uint8_t* 
 
 const uint8_t* AdvanceCountingChars(const uint8_t* walker, const uint8_t* target, const uint8_t* end,
                                     uint32_t* count) {
-  uint32_t chars = 0, carry = 0;
+  uint32_t chars = 0, carry = 0;  // carry: a mask, see SecondByteMaskCarrying
   const uint8_t* p = walker;
   // Whole blocks before target: every boundary in them is a character start.
   if (ActiveSimdLevel() == SimdLevel::kAvx2) chars = CountWholeBlocksAvx2(p, target, carry);
@@ -139,7 +136,7 @@ const uint8_t* AdvanceCountingChars(const uint8_t* walker, const uint8_t* target
 
 const uint8_t* FindNthCharBlockwise(const uint8_t* start, const uint8_t* end, uint32_t n) {
   if (n == 1) return start < end ? start : nullptr;  // most searches start at the first character
-  uint32_t toPass = n - 1, carry = 0;
+  uint32_t toPass = n - 1, carry = 0;  // carry: a mask, see SecondByteMaskCarrying
   const uint8_t* p = start;
   for (; end - p >= ptrdiff_t(kBlock); p += kBlock) {
     const uint32_t boundaries = ~SecondBytesOfBlock(p, carry);

@@ -1,11 +1,12 @@
 // Walking and counting Shift_JIS characters many bytes at a time.
 //
-// Byte i is the second byte of a two-byte character exactly when byte i - 1
-// is a lead byte standing on a boundary and byte i is a trail byte. Within a
-// run of bytes that could each pair with the one before (a lead followed by a
-// trail, lead after lead), second bytes therefore alternate from the run's
-// start: the same odd-run arithmetic that finds escaped characters after runs
-// of backslashes, here on SSE2 masks of 32 bytes. FindNthChar,
+// Every lead byte is also a trail byte, so a run of lead bytes that starts on
+// a boundary pairs up from its first byte, the way a run of backslashes
+// escapes itself: the leads at even distance from the run's start stand on
+// boundaries and take the byte after them, and the byte after the run is the
+// second byte of a character exactly when the run's last lead stands on a
+// boundary and the byte is a trail byte. One subtraction over a 32-byte lead
+// mask finds the boundary leads of every run at once. FindNthChar,
 // AdvanceToBoundary and CountChars (sjis.h) stay the readable definitions
 // these must agree with.
 #pragma once
@@ -23,16 +24,26 @@ const uint8_t* AdvanceCountingChars(const uint8_t* walker, const uint8_t* target
 const uint8_t* FindNthCharBlockwise(const uint8_t* start, const uint8_t* end, uint32_t n);
 
 // Second-byte mask of 32 bytes from their lead and trail masks (bit i for
-// byte i). carry says that the byte before bit 0 is a lead byte on a boundary,
-// and is updated for the next 32 bytes.
+// byte i; every lead bit is a trail bit too, as for any bytes). carryMask is
+// all ones when the byte before bit 0 is a lead byte on a boundary, else 0,
+// and is updated for the next 32 bytes. A carry in flips only the run of
+// leads at bit 0 and the byte after it (lead ^ (lead + 1)), and reaches the
+// carry out only when all 32 bytes are leads: blocks do not wait for one
+// another's arithmetic.
+inline uint32_t SecondByteMaskCarrying(uint32_t lead, uint32_t trail, uint32_t& carryMask) {
+  const uint32_t kOdd = 0xAAAAAAAAu;
+  // With no carry in: the boundary leads are code & lead, the bytes after them code ^ lead.
+  const uint32_t code = (((lead << 1) | kOdd) - lead) ^ kOdd;
+  const uint32_t flippedByCarry = (lead ^ (lead + 1)) & carryMask;
+  const uint32_t second = (code ^ lead ^ flippedByCarry) & trail;
+  carryMask = lead == ~0u ? carryMask : uint32_t(int32_t(code & lead) >> 31);
+  return second;
+}
+
+// As SecondByteMaskCarrying with a carry of 0 or 1.
 inline uint32_t SecondByteMask(uint32_t lead, uint32_t trail, uint32_t& carry) {
-  const uint32_t kEven = 0x55555555u;
-  const uint32_t pairs = ((lead << 1) | carry) & trail;  // could pair with the byte before
-  const uint32_t runStarts = pairs & ~(pairs << 1);
-  // Adding the even run starts clears exactly the runs that start on an even bit.
-  const uint32_t evenRuns = pairs & ~(pairs + (runStarts & kEven));
-  const uint32_t oddRuns = pairs & ~evenRuns;
-  const uint32_t second = (evenRuns & kEven) | (oddRuns & ~kEven);
-  carry = (lead & ~second) >> 31;
+  uint32_t carryMask = 0u - carry;
+  const uint32_t second = SecondByteMaskCarrying(lead, trail, carryMask);
+  carry = carryMask & 1;
   return second;
 }

@@ -40,14 +40,43 @@ struct Candidates {
   const uint8_t* pattern;
   uint32_t m;
   uint32_t work;  // bytes verified, plus sixteen a candidate
+  uint32_t n;
+  // A pattern shorter than sixteen bytes, padded: compared as (text | caseBits)
+  // == head over headMask, which is exactly the comparison under Bytes.
+  __m128i head, caseBits;
+  uint32_t headMask;
 };
+
+template <typename Bytes>
+Candidates MakeCandidates(const uint8_t* text, uint32_t n, const uint8_t* pattern, uint32_t m) {
+  Candidates c{text, pattern, m, 0, n, _mm_setzero_si128(), _mm_setzero_si128(), 0};
+  if (m >= 16) return c;
+  alignas(16) uint8_t head[16] = {}, caseBits[16] = {};
+  for (uint32_t i = 0; i < m; ++i) {
+    caseBits[i] = uint8_t(Bytes::kFolded && IsAsciiLetter(pattern[i]) ? 0x20 : 0);
+    head[i] = uint8_t(pattern[i] | caseBits[i]);
+  }
+  c.head = _mm_load_si128(reinterpret_cast<const __m128i*>(head));
+  c.caseBits = _mm_load_si128(reinterpret_cast<const __m128i*>(caseBits));
+  c.headMask = (1u << m) - 1;
+  return c;
+}
+
+// Bytes of the pattern that agree at start, as AgreeingPrefix: one compare for
+// a short pattern with sixteen bytes of text to read.
+template <typename Bytes>
+inline uint32_t AgreeingAt(const Candidates& c, uint32_t start) {
+  if (c.m >= 16 || c.n - start < 16) return AgreeingPrefix<Bytes>(c.text + start, c.pattern, c.m);
+  const __m128i v = _mm_or_si128(LoadUnaligned(c.text + start), c.caseBits);
+  return (uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c.head))) & c.headMask) == c.headMask ? c.m : 0;
+}
 
 // The first candidate of mask (bit i: start at + i) that is an occurrence, or kNone.
 template <typename Bytes>
 inline uint32_t VerifyMask(Candidates& c, uint32_t at, uint32_t mask) {
   for (; mask; mask &= mask - 1) {
     const uint32_t start = at + uint32_t(__builtin_ctz(mask));
-    const uint32_t agreed = AgreeingPrefix<Bytes>(c.text + start, c.pattern, c.m);
+    const uint32_t agreed = AgreeingAt<Bytes>(c, start);
     if (agreed == c.m) return start;
     c.work += agreed + 16;
   }
@@ -78,6 +107,12 @@ inline uint32_t PairMask16(const uint8_t* at, __m128i b1, __m128i c1, __m128i b2
   return uint32_t(_mm_movemask_epi8(_mm_and_si128(e1, e2)));
 }
 
+// The starts of the 16 at at whose byte at the pair's third offset agrees.
+inline uint32_t ThirdMask16(const uint8_t* at, const RarePair& pair) {
+  const __m128i v = _mm_or_si128(LoadUnaligned(at + pair.third), _mm_set1_epi8(char(pair.thirdCaseBit)));
+  return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(char(pair.thirdByte)))));
+}
+
 // n - m + 1 ≥ 16 starts. Blocks of sixteen starts; the last block overlaps
 // the one before it and reads up to the range's last byte.
 template <typename Bytes>
@@ -93,8 +128,9 @@ uint32_t FindWithPairSse2(Candidates& c, uint32_t n, const RarePair& pair) {
       const uint32_t hit = VerifyMask<Bytes>(c, last, mask);
       return hit != UINT32_MAX ? hit : n;
     }
-    const uint32_t mask = PairMask16(c.text + p, b1, c1, b2, c2, pair.first, pair.second);
+    uint32_t mask = PairMask16(c.text + p, b1, c1, b2, c2, pair.first, pair.second);
     if (mask == 0) continue;
+    mask &= ThirdMask16(c.text + p, pair);
     const uint32_t hit = VerifyMask<Bytes>(c, p, mask);
     if (hit != UINT32_MAX) return hit;
     if (OverBudget(c, p)) return p + TwoWayFind<Bytes>(c.text + p, n - p, c.pattern, c.m, TakeAny);
@@ -108,6 +144,13 @@ __attribute__((target("avx2"))) inline uint32_t PairMask32(const uint8_t* at, __
   const __m256i e1 = _mm256_cmpeq_epi8(_mm256_or_si256(v1, c1), b1);
   const __m256i e2 = _mm256_cmpeq_epi8(_mm256_or_si256(v2, c2), b2);
   return uint32_t(_mm256_movemask_epi8(_mm256_and_si256(e1, e2)));
+}
+
+__attribute__((target("avx2"))) inline uint32_t ThirdMask32(const uint8_t* at, const RarePair& pair) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + pair.third));
+  const __m256i e = _mm256_cmpeq_epi8(_mm256_or_si256(v, _mm256_set1_epi8(char(pair.thirdCaseBit))),
+                                      _mm256_set1_epi8(char(pair.thirdByte)));
+  return uint32_t(_mm256_movemask_epi8(e));
 }
 
 // As FindWithPairSse2 with blocks of 32 starts; n - m + 1 ≥ 32.
@@ -125,8 +168,9 @@ __attribute__((target("avx2"))) uint32_t FindWithPairAvx2(Candidates& c, uint32_
       const uint32_t hit = VerifyMask<Bytes>(c, last, mask);
       return hit != UINT32_MAX ? hit : n;
     }
-    const uint32_t mask = PairMask32(c.text + p, b1, c1, b2, c2, pair.first, pair.second);
+    uint32_t mask = PairMask32(c.text + p, b1, c1, b2, c2, pair.first, pair.second);
     if (mask == 0) continue;
+    mask &= ThirdMask32(c.text + p, pair);
     const uint32_t hit = VerifyMask<Bytes>(c, p, mask);
     if (hit != UINT32_MAX) return hit;
     if (OverBudget(c, p)) return p + TwoWayFind<Bytes>(c.text + p, n - p, c.pattern, c.m, TakeAny);
@@ -150,21 +194,30 @@ RarePair ChooseRarePair(const uint8_t* pattern, uint32_t m) {
     const uint32_t weight = Weight<Bytes>(pattern[i]);
     if (weight < secondWeight) second = i, secondWeight = weight;
   }
+  uint32_t third = second, thirdWeight = UINT32_MAX;
+  for (uint32_t i = 0; i < m; ++i) {
+    if (i == first || i == second) continue;
+    const uint32_t weight = Weight<Bytes>(pattern[i]);
+    if (weight < thirdWeight) third = i, thirdWeight = weight;
+  }
   auto caseBit = [](uint8_t b) { return uint8_t(Bytes::kFolded && IsAsciiLetter(b) ? 0x20 : 0); };
   RarePair pair;
   pair.first = first;
   pair.second = second;
+  pair.third = third;
   pair.firstCaseBit = caseBit(pattern[first]);
   pair.secondCaseBit = caseBit(pattern[second]);
+  pair.thirdCaseBit = caseBit(pattern[third]);
   pair.firstByte = uint8_t(pattern[first] | pair.firstCaseBit);
   pair.secondByte = uint8_t(pattern[second] | pair.secondCaseBit);
+  pair.thirdByte = uint8_t(pattern[third] | pair.thirdCaseBit);
   return pair;
 }
 
 template <typename Bytes>
 uint32_t FindWithPair(const uint8_t* text, uint32_t n, const uint8_t* pattern, uint32_t m, const RarePair& pair) {
   if (m > n) return n;
-  Candidates c{text, pattern, m, 0};
+  Candidates c = MakeCandidates<Bytes>(text, n, pattern, m);
   const uint32_t starts = n - m + 1;
   if (starts >= 32 && ActiveSimdLevel() == SimdLevel::kAvx2) return FindWithPairAvx2<Bytes>(c, n, pair);
   if (starts >= 16) return FindWithPairSse2<Bytes>(c, n, pair);

@@ -1,7 +1,9 @@
 // The filter for patterns that skip little: two of the pattern's bytes, the
 // rarest by kByteFrequency, compared at their offsets for 16 or 32 candidate
-// starts at a time; a start where both agree is verified against the whole
-// pattern. The case-blind filter ORs 0x20 into the text's bytes where the
+// starts at a time; where a block has starts at which both agree, a third
+// byte thins them out (so that a case-blind pair of common letters costs
+// little more than an exact one), and the starts left are verified against
+// the whole pattern. The case-blind filter ORs 0x20 into the text's bytes where the
 // pattern's byte is a letter, so it costs what the exact one does. This path
 // leaves the skip table out: it gives the leftmost occurrence, the result the
 // skip-table scan gives.
@@ -11,8 +13,9 @@
 
 struct RarePair {
   uint32_t first, second;    // offsets in the pattern; equal only for a one-byte pattern
-  uint8_t firstByte, secondByte;  // as compared: a letter of a case-blind search lower-cased
-  uint8_t firstCaseBit, secondCaseBit;  // 0x20 for such a letter, else 0
+  uint32_t third;            // the rarest offset of the rest, or second for a two-byte pattern
+  uint8_t firstByte, secondByte, thirdByte;  // as compared: a letter of a case-blind search lower-cased
+  uint8_t firstCaseBit, secondCaseBit, thirdCaseBit;  // 0x20 for such a letter, else 0
 };
 
 // pattern holds m ≥ 1 bytes.
