@@ -274,3 +274,64 @@ TEST_P(SimdScanTest, CharacterSearchWhereEveryHitFallsMidCharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Short ranges: every length, alignment and place of the occurrence, near
+// misses at both ends, the range ending at a guard page.
+TEST(ShortRange, AgreesWithThePlainSearch) {
+  std::mt19937 random(41);
+  for (int round = 0; round < 20000; ++round) {
+    const uint32_t n = random() % 140, m = 2 + random() % 40;
+    const uint32_t letters = 2 + random() % 3;
+    auto randomBytes = [&](uint32_t length) {
+      std::string s;
+      for (uint32_t i = 0; i < length; ++i) s.push_back("ab\x82"[random() % letters]);
+      return s;
+    };
+    const std::string pattern = randomBytes(m);
+    std::string text = randomBytes(n);
+    if (n >= m && random() % 2) text.replace(random() % (n - m + 1), m, pattern);
+    standin::GuardedString guardedText(text), guardedPattern(pattern);
+    const uint8_t* t = HostStringData(guardedText);
+    const uint8_t* p = HostStringData(guardedPattern);
+    ASSERT_EQ(FindInShortRange(t, n, p, m), NaiveFind<ExactBytes>(t, n, p, m))
+        << "round " << round << " " << testing::PrintToString(text) << " " << testing::PrintToString(pattern);
+  }
+}
+
+// The chains' sixteen-byte backward comparison against the byte-by-byte one:
+// the same answer, the same next position and the same count of work, at
+// every position of texts full of long partial matches.
+template <typename Bytes>
+void CheckWideComparison(uint32_t seed) {
+  std::mt19937 random(seed);
+  for (int round = 0; round < 400; ++round) {
+    const uint32_t m = 2 + random() % 70;
+    std::string pattern;
+    for (uint32_t i = 0; i < m; ++i) pattern.push_back("aAbB"[random() % 4 < 3 ? 0 : random() % 4]);
+    std::string text;
+    while (text.size() < 600) {
+      std::string copy = pattern;
+      if (random() % 4) copy[random() % m] = "aAbB"[random() % 4];
+      text += random() % 3 ? copy : copy.substr(random() % m);
+    }
+    standin::GuardedString guardedText(text), guardedPattern(pattern);
+    const uint8_t* t = HostStringData(guardedText);
+    const uint8_t* p = HostStringData(guardedPattern);
+    FillTable<Bytes>(p, m);
+    for (uint32_t q = m - 1; q < text.size(); ++q) {
+      uint32_t plainQ = q, wideQ = q, plainWork = 0, wideWork = 0;
+      const bool plain = MatchOrShift<Bytes>(t, p, m, plainQ, &plainWork);
+      const bool wide = side_by_side::MatchOrShiftWide<Bytes>(t, p, m, wideQ, &wideWork);
+      ASSERT_EQ(wide, plain) << "round " << round << " q " << q;
+      ASSERT_EQ(wideQ, plainQ) << "round " << round << " q " << q;
+      ASSERT_EQ(wideWork, plainWork) << "round " << round << " q " << q;
+    }
+  }
+}
+
+TEST(WideComparison, ExactAgreesWithByteByByte) { CheckWideComparison<ExactBytes>(51); }
+TEST(WideComparison, FoldedAgreesWithByteByByte) { CheckWideComparison<FoldedBytes>(52); }
+
+}  // namespace
