@@ -93,18 +93,21 @@ uint32_t ScanOneChainWithinBudget(const uint8_t* text, const uint8_t* pattern, u
 // each part reaching m - 1 bytes into the next so that every occurrence that
 // starts in it lies inside it. Gives the leftmost occurrence that starts in
 // the block, kNone, or kGaveUp once the chains together have compared more
-// than kWorkPerByte bytes per byte of the block. The caller guarantees
+// than kWorkPerByte bytes per byte they have advanced (and two patterns'
+// lengths a chain to begin with). The caller guarantees
 // base + 8 * partLength + m - 1 ≤ n.
 template <typename Bytes>
 uint32_t ScanBlock(const uint8_t* text, const uint8_t* pattern, uint32_t base, uint32_t m, uint32_t partLength) {
   const int32_t* const skip = g_skipTable;
-  const uint32_t allowed = kWorkPerByte * kChains * partLength;
-  uint32_t compared = 0;
+  // Checked against the bytes the chains have advanced only when passed, so
+  // that a text built against the pattern is given up early in the block.
+  uint32_t compared = 0, allowed = 2 * kChains * m;
   // atK is the text byte under the pattern's last byte on chain K. While every
   // chain is before its roomK, a batch of steps and the look after it stay
   // inside the chain's part.
 #define DECLARE_CHAIN(k)                                                     \
   const uint8_t* at##k = text + base + k * partLength + m - 1;              \
+  const uint8_t* const from##k = at##k;                                     \
   const uint8_t* const end##k = text + base + (k + 1) * partLength + m - 1; \
   const uint8_t* const room##k = end##k - kBatchSteps * m;
   TEXTSEARCH_EACH_CHAIN(DECLARE_CHAIN)
@@ -132,7 +135,14 @@ uint32_t ScanBlock(const uint8_t* text, const uint8_t* pattern, uint32_t base, u
   }
     TEXTSEARCH_EACH_CHAIN(LOOK)
 #undef LOOK
-    if (compared > allowed) return kGaveUp;
+    if (compared > allowed) {
+      uint32_t advanced = 0;
+#define ADVANCED(k) advanced += uint32_t(at##k - from##k);
+      TEXTSEARCH_EACH_CHAIN(ADVANCED)
+#undef ADVANCED
+      allowed = kWorkPerByte * advanced + 2 * kChains * m;
+      if (compared > allowed) return kGaveUp;
+    }
   }
 
   // The chains to the left of a hit, or all of them, finish on their own; the
