@@ -26,6 +26,12 @@ constexpr uint32_t kLongestPattern = 4096;
 constexpr uint32_t kNone = UINT32_MAX;
 constexpr uint32_t kGaveUp = UINT32_MAX - 1;
 constexpr uint32_t kWorkPerByte = 4;
+// The chains also give up where their steps are short, which a text unlike the
+// one the plan expected makes them (text of the pattern's common byte): past
+// kProgressSteps steps of a chain averaging under SlowestShift(m) bytes, the
+// finishing search, a filter, is faster.
+constexpr uint32_t kProgressSteps = 256;
+inline uint32_t SlowestShift(uint32_t m) { return m / 4 < 16 ? m / 4 : 16; }
 
 // MatchOrShift with the backward comparison sixteen bytes at a time: the
 // same rightmost disagreeing byte, so the same shift and the same count of
@@ -62,18 +68,25 @@ inline uint32_t PartLength(uint32_t m) { return m <= 64 ? 32 * 1024 : 256 * m; }
 // One chain from q (as ScanOneChain) that gives up, answering kGaveUp and
 // setting *resume to the start of the alignment it stood at, once it has
 // compared more than kWorkPerByte bytes for every byte advanced (and a
-// pattern's length to begin with).
+// pattern's length to begin with), or its steps have been short.
 template <typename Bytes>
 uint32_t ScanOneChainWithinBudget(const uint8_t* text, const uint8_t* pattern, uint32_t n, uint32_t m, uint32_t q,
                                   uint32_t* resume) {
   const int32_t* const skip = g_skipTable;
-  const uint32_t first = q;
-  uint32_t compared = 0;
+  const uint32_t first = q, slowest = SlowestShift(m);
+  uint32_t compared = 0, steps = 0, checkpoint = q;
   for (;;) {
     while (q < n) {
       const int32_t shift = skip[text[q]];
       if (shift == 0) break;
       q += uint32_t(shift);
+      if (++steps == kProgressSteps) {
+        if (q - checkpoint < kProgressSteps * slowest) {
+          *resume = q - (m - 1);
+          return kGaveUp;
+        }
+        steps = 0, checkpoint = q;
+      }
     }
     if (q >= n) return n;
     // In 64 bits: m and the distance may each reach 2^31.
@@ -94,14 +107,14 @@ uint32_t ScanOneChainWithinBudget(const uint8_t* text, const uint8_t* pattern, u
 // starts in it lies inside it. Gives the leftmost occurrence that starts in
 // the block, kNone, or kGaveUp once the chains together have compared more
 // than kWorkPerByte bytes per byte they have advanced (and two patterns'
-// lengths a chain to begin with). The caller guarantees
+// lengths a chain to begin with), or their steps have been short. The caller guarantees
 // base + 8 * partLength + m - 1 ≤ n.
 template <typename Bytes>
 uint32_t ScanBlock(const uint8_t* text, const uint8_t* pattern, uint32_t base, uint32_t m, uint32_t partLength) {
   const int32_t* const skip = g_skipTable;
   // Checked against the bytes the chains have advanced only when passed, so
   // that a text built against the pattern is given up early in the block.
-  uint32_t compared = 0, allowed = 2 * kChains * m;
+  uint32_t compared = 0, allowed = 2 * kChains * m, batches = 0;
   // atK is the text byte under the pattern's last byte on chain K. While every
   // chain is before its roomK, a batch of steps and the look after it stay
   // inside the chain's part.
@@ -135,13 +148,15 @@ uint32_t ScanBlock(const uint8_t* text, const uint8_t* pattern, uint32_t base, u
   }
     TEXTSEARCH_EACH_CHAIN(LOOK)
 #undef LOOK
-    if (compared > allowed) {
+    const bool checkProgress = ++batches % (kProgressSteps / kBatchSteps) == 0;
+    if (compared > allowed || checkProgress) {
       uint32_t advanced = 0;
 #define ADVANCED(k) advanced += uint32_t(at##k - from##k);
       TEXTSEARCH_EACH_CHAIN(ADVANCED)
 #undef ADVANCED
       allowed = kWorkPerByte * advanced + 2 * kChains * m;
       if (compared > allowed) return kGaveUp;
+      if (checkProgress && advanced < batches * kBatchSteps * kChains * SlowestShift(m)) return kGaveUp;
     }
   }
 
