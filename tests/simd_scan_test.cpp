@@ -335,3 +335,52 @@ TEST(WideComparison, ExactAgreesWithByteByByte) { CheckWideComparison<ExactBytes
 TEST(WideComparison, FoldedAgreesWithByteByByte) { CheckWideComparison<FoldedBytes>(52); }
 
 }  // namespace
+
+namespace {
+
+// The side-by-side chains on texts where their steps are long (bytes the
+// pattern lacks, with planted occurrences and near misses) must finish
+// without handing on; on text of the pattern's common byte they must hand
+// on, to a point before which nothing occurs. Either way: the single chain's
+// answer.
+template <typename Bytes>
+void CheckChainsHandOnOnlyWhereSlow(uint32_t seed) {
+  std::mt19937 random(seed);
+  for (int round = 0; round < 60; ++round) {
+    const uint32_t m = 257 + random() % 800;
+    std::string pattern;
+    for (uint32_t i = 0; i < m; ++i) pattern.push_back("abcA"[random() % 4]);
+    const bool slow = round % 2;
+    const uint32_t n = 8 * side_by_side::PartLength(m) * (1 + random() % 2) + random() % 100000;
+    std::string text(n, 'a');
+    if (!slow) {
+      for (char& c : text) c = "xyzXYZ"[random() % 6];
+      for (uint32_t planted = random() % 6; planted-- > 0;) {
+        std::string copy = pattern;
+        if (random() % 2) copy[random() % m] = 'x';  // a near miss
+        const uint32_t at = random() % (n - m);
+        text.replace(at, m, copy);
+      }
+    } else {
+      text.replace(n - m, m, pattern);
+    }
+    standin::GuardedString guardedText(text), guardedPattern(pattern);
+    const uint8_t* t = HostStringData(guardedText);
+    const uint8_t* p = HostStringData(guardedPattern);
+    FillTable<Bytes>(p, m);
+    const uint32_t expected = ScanOneChain<Bytes>(t, p, n, m, m - 1);
+    bool handedOn = false;
+    const uint32_t got = ScanWithSkipTable<Bytes>(t, p, n, m, [&](uint32_t from) {
+      handedOn = true;
+      EXPECT_LE(from, expected);
+      return from + NaiveFind<Bytes>(t + from, n - from, p, m);
+    });
+    ASSERT_EQ(got, expected) << "round " << round << " m " << m << " n " << n;
+    ASSERT_EQ(handedOn, slow) << "round " << round << " m " << m << " n " << n;
+  }
+}
+
+TEST(ChainsHandOn, ExactOnlyWhereSlow) { CheckChainsHandOnOnlyWhereSlow<ExactBytes>(61); }
+TEST(ChainsHandOn, FoldedOnlyWhereSlow) { CheckChainsHandOnOnlyWhereSlow<FoldedBytes>(62); }
+
+}  // namespace
