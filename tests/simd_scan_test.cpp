@@ -384,3 +384,26 @@ TEST(ChainsHandOn, ExactOnlyWhereSlow) { CheckChainsHandOnOnlyWhereSlow<ExactByt
 TEST(ChainsHandOn, FoldedOnlyWhereSlow) { CheckChainsHandOnOnlyWhereSlow<FoldedBytes>(62); }
 
 }  // namespace
+
+namespace {
+
+// A single chain of one-byte steps gives up every kProgressSteps steps; the
+// ranges end at and around each such point.
+TEST(ChainsHandOn, WhereTheRangeEndsAtAProgressCheck) {
+  for (uint32_t m : {64u, 300u}) {
+    const std::string pattern = std::string(m - 1, 'a') + "b";
+    FillTable<ExactBytes>(reinterpret_cast<const uint8_t*>(pattern.data()), m);
+    for (uint32_t n = m; n < m + 2 * side_by_side::kProgressSteps + 8; ++n) {
+      for (bool present : {false, true}) {
+        std::string text(n, 'a');
+        if (present) text.replace(n - m, m, pattern);
+        standin::GuardedString guardedText(text), guardedPattern(pattern);
+        const uint8_t* t = HostStringData(guardedText);
+        const uint8_t* p = HostStringData(guardedPattern);
+        ASSERT_EQ(ScanWithSkipTable<ExactBytes>(t, p, n, m), present ? n - m : n) << "m " << m << " n " << n;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -80,7 +80,7 @@ uint32_t ScanOneChainWithinBudget(const uint8_t* text, const uint8_t* pattern, u
       const int32_t shift = skip[text[q]];
       if (shift == 0) break;
       q += uint32_t(shift);
-      if (++steps == kProgressSteps) {
+      if (++steps == kProgressSteps && q < n) {
         if (q - checkpoint < kProgressSteps * slowest) {
           *resume = q - (m - 1);
           return kGaveUp;
@@ -107,8 +107,8 @@ uint32_t ScanOneChainWithinBudget(const uint8_t* text, const uint8_t* pattern, u
 // starts in it lies inside it. Gives the leftmost occurrence that starts in
 // the block, kNone, or kGaveUp once the chains together have compared more
 // than kWorkPerByte bytes per byte they have advanced (and two patterns'
-// lengths a chain to begin with), or their steps have been short. The caller guarantees
-// base + 8 * partLength + m - 1 ≤ n.
+// lengths a chain to begin with), or their steps have been short. The caller
+// guarantees base + 8 * partLength + m - 1 ≤ n.
 template <typename Bytes>
 uint32_t ScanBlock(const uint8_t* text, const uint8_t* pattern, uint32_t base, uint32_t m, uint32_t partLength) {
   const int32_t* const skip = g_skipTable;
