@@ -319,3 +319,136 @@ TEST_P(SimdScanTest, CharacterSearchWhereEveryHitFallsMidCharacter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Short ranges: every length, alignment and place of the occurrence, near
+// misses at both ends, the range ending at a guard page.
+TEST(ShortRange, AgreesWithThePlainSearch) {
+  std::mt19937 random(41);
+  for (int round = 0; round < 20000; ++round) {
+    const uint32_t n = random() % 140, m = 2 + random() % 40;
+    const uint32_t letters = 2 + random() % 3;
+    auto randomBytes = [&](uint32_t length) {
+      std::string s;
+      for (uint32_t i = 0; i < length; ++i) s.push_back("ab\x82"[random() % letters]);
+      return s;
+    };
+    const std::string pattern = randomBytes(m);
+    std::string text = randomBytes(n);
+    if (n >= m && random() % 2) text.replace(random() % (n - m + 1), m, pattern);
+    standin::GuardedString guardedText(text), guardedPattern(pattern);
+    const uint8_t* t = HostStringData(guardedText);
+    const uint8_t* p = HostStringData(guardedPattern);
+    ASSERT_EQ(FindInShortRange(t, n, p, m), NaiveFind<ExactBytes>(t, n, p, m))
+        << "round " << round << " " << testing::PrintToString(text) << " " << testing::PrintToString(pattern);
+  }
+}
+
+// The chains' sixteen-byte backward comparison against the byte-by-byte one:
+// the same answer, the same next position and the same count of work, at
+// every position of texts full of long partial matches.
+template <typename Bytes>
+void CheckWideComparison(uint32_t seed) {
+  std::mt19937 random(seed);
+  for (int round = 0; round < 400; ++round) {
+    const uint32_t m = 2 + random() % 70;
+    std::string pattern;
+    for (uint32_t i = 0; i < m; ++i) pattern.push_back("aAbB"[random() % 4 < 3 ? 0 : random() % 4]);
+    std::string text;
+    while (text.size() < 600) {
+      std::string copy = pattern;
+      if (random() % 4) copy[random() % m] = "aAbB"[random() % 4];
+      text += random() % 3 ? copy : copy.substr(random() % m);
+    }
+    standin::GuardedString guardedText(text), guardedPattern(pattern);
+    const uint8_t* t = HostStringData(guardedText);
+    const uint8_t* p = HostStringData(guardedPattern);
+    FillTable<Bytes>(p, m);
+    for (uint32_t q = m - 1; q < text.size(); ++q) {
+      uint32_t plainQ = q, wideQ = q, plainWork = 0, wideWork = 0;
+      const bool plain = MatchOrShift<Bytes>(t, p, m, plainQ, &plainWork);
+      const bool wide = side_by_side::MatchOrShiftWide<Bytes>(t, p, m, wideQ, &wideWork);
+      ASSERT_EQ(wide, plain) << "round " << round << " q " << q;
+      ASSERT_EQ(wideQ, plainQ) << "round " << round << " q " << q;
+      ASSERT_EQ(wideWork, plainWork) << "round " << round << " q " << q;
+    }
+  }
+}
+
+TEST(WideComparison, ExactAgreesWithByteByByte) { CheckWideComparison<ExactBytes>(51); }
+TEST(WideComparison, FoldedAgreesWithByteByByte) { CheckWideComparison<FoldedBytes>(52); }
+
+}  // namespace
+
+namespace {
+
+// The side-by-side chains on texts where their steps are long (bytes the
+// pattern lacks, with planted occurrences and near misses) must finish
+// without handing on; on text of the pattern's common byte they must hand
+// on, to a point before which nothing occurs. Either way: the single chain's
+// answer.
+template <typename Bytes>
+void CheckChainsHandOnOnlyWhereSlow(uint32_t seed) {
+  std::mt19937 random(seed);
+  for (int round = 0; round < 60; ++round) {
+    const uint32_t m = 257 + random() % 800;
+    std::string pattern;
+    for (uint32_t i = 0; i < m; ++i) pattern.push_back("abcA"[random() % 4]);
+    const bool slow = round % 2;
+    const uint32_t n = 8 * side_by_side::PartLength(m) * (1 + random() % 2) + random() % 100000;
+    std::string text(n, 'a');
+    if (!slow) {
+      for (char& c : text) c = "xyzXYZ"[random() % 6];
+      for (uint32_t planted = random() % 6; planted-- > 0;) {
+        std::string copy = pattern;
+        if (random() % 2) copy[random() % m] = 'x';  // a near miss
+        const uint32_t at = random() % (n - m);
+        text.replace(at, m, copy);
+      }
+    } else {
+      text.replace(n - m, m, pattern);
+    }
+    standin::GuardedString guardedText(text), guardedPattern(pattern);
+    const uint8_t* t = HostStringData(guardedText);
+    const uint8_t* p = HostStringData(guardedPattern);
+    FillTable<Bytes>(p, m);
+    const uint32_t expected = ScanOneChain<Bytes>(t, p, n, m, m - 1);
+    bool handedOn = false;
+    const uint32_t got = ScanWithSkipTable<Bytes>(t, p, n, m, [&](uint32_t from) {
+      handedOn = true;
+      EXPECT_LE(from, expected);
+      return from + NaiveFind<Bytes>(t + from, n - from, p, m);
+    });
+    ASSERT_EQ(got, expected) << "round " << round << " m " << m << " n " << n;
+    ASSERT_EQ(handedOn, slow) << "round " << round << " m " << m << " n " << n;
+  }
+}
+
+TEST(ChainsHandOn, ExactOnlyWhereSlow) { CheckChainsHandOnOnlyWhereSlow<ExactBytes>(61); }
+TEST(ChainsHandOn, FoldedOnlyWhereSlow) { CheckChainsHandOnOnlyWhereSlow<FoldedBytes>(62); }
+
+}  // namespace
+
+namespace {
+
+// A single chain of one-byte steps gives up every kProgressSteps steps; the
+// ranges end at and around each such point.
+TEST(ChainsHandOn, WhereTheRangeEndsAtAProgressCheck) {
+  for (uint32_t m : {64u, 300u}) {
+    const std::string pattern = std::string(m - 1, 'a') + "b";
+    FillTable<ExactBytes>(reinterpret_cast<const uint8_t*>(pattern.data()), m);
+    for (uint32_t n = m; n < m + 2 * side_by_side::kProgressSteps + 8; ++n) {
+      for (bool present : {false, true}) {
+        std::string text(n, 'a');
+        if (present) text.replace(n - m, m, pattern);
+        standin::GuardedString guardedText(text), guardedPattern(pattern);
+        const uint8_t* t = HostStringData(guardedText);
+        const uint8_t* p = HostStringData(guardedPattern);
+        ASSERT_EQ(ScanWithSkipTable<ExactBytes>(t, p, n, m), present ? n - m : n) << "m " << m << " n " << n;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -84,7 +84,40 @@ uint32_t FindByteSse2(const uint8_t* text, uint32_t n, uint8_t b) {
   return n;
 }
 
+// The first start of mask (bit i: start at + i) where the whole pattern is.
+inline uint32_t FirstWhole(const uint8_t* text, uint32_t at, uint32_t mask, const uint8_t* pattern, uint32_t m) {
+  for (; mask; mask &= mask - 1) {
+    const uint32_t start = at + LowestBit(mask);
+    if (EqualUnder<ExactBytes>(text + start, pattern, m)) return start;
+  }
+  return UINT32_MAX;
+}
+
+inline uint32_t EndsAgree16(const uint8_t* at, __m128i first, __m128i last, uint32_t m) {
+  const __m128i a = _mm_cmpeq_epi8(LoadUnaligned(at), first), b = _mm_cmpeq_epi8(LoadUnaligned(at + m - 1), last);
+  return uint32_t(_mm_movemask_epi8(_mm_and_si128(a, b)));
+}
+
 }  // namespace
+
+uint32_t FindInShortRange(const uint8_t* text, uint32_t n, const uint8_t* pattern, uint32_t m) {
+  if (m > n) return n;
+  const uint32_t starts = n - m + 1;
+  if (starts < 16) {
+    for (uint32_t p = 0; p < starts; ++p)
+      if (text[p] == pattern[0] && text[p + m - 1] == pattern[m - 1] && EqualUnder<ExactBytes>(text + p, pattern, m))
+        return p;
+    return n;
+  }
+  const __m128i first = _mm_set1_epi8(char(pattern[0])), last = _mm_set1_epi8(char(pattern[m - 1]));
+  // Blocks of sixteen starts; the last one overlaps the one before it.
+  for (uint32_t p = 0;; p += 16) {
+    const uint32_t at = p + 16 <= starts ? p : starts - 16;
+    const uint32_t hit = FirstWhole(text, at, EndsAgree16(text + at, first, last, m) >> (p - at) << (p - at), pattern, m);
+    if (hit != UINT32_MAX) return hit;
+    if (p + 16 >= starts) return n;
+  }
+}
 
 uint32_t FindByte(const uint8_t* text, uint32_t n, uint8_t b) {
   if (n >= 32 && ActiveSimdLevel() == SimdLevel::kAvx2) return FindByteAvx2<false>(text, n, b);

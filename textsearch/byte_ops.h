@@ -16,6 +16,12 @@ uint32_t FindByte(const uint8_t* text, uint32_t n, uint8_t b);
 // ORed in, which maps exactly the two cases of a letter onto its lower case.
 uint32_t FindLetterEitherCase(const uint8_t* text, uint32_t n, uint8_t letter);
 
+// Leftmost occurrence of pattern[0, m) in text[0, n), or n; 2 ≤ m. Starts
+// whose first and last bytes agree, sixteen at a time, each verified whole:
+// nothing to build, so it wins where a table would cost more than the scan,
+// and up to n·m compares, so it is for short ranges only.
+uint32_t FindInShortRange(const uint8_t* text, uint32_t n, const uint8_t* pattern, uint32_t m);
+
 inline __m128i LoadUnaligned(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 // Upper-cases the ASCII letters of 16 bytes: 'a'..'z' lose 0x20.

@@ -3,6 +3,12 @@
 #include "textsearch/search_methods.h"
 #include "textsearch/skip_table.h"
 
+namespace {
+// Ranges up to this long are searched without the skip table: building it
+// and planning the scan cost more than a direct search of so few starts.
+constexpr uint32_t kShortRange = 128;
+}  // namespace
+
 int32_t HOST_CALL xsr_StartInStrB(int32_t start, const HostString* source, const HostString* find) {
   if (!source || !find) return 0;
   const uint32_t n = HostStringLength(source);
@@ -18,6 +24,9 @@ int32_t HOST_CALL xsr_StartInStrB(int32_t start, const HostString* source, const
   if (m == 1) {
     // A plain forward scan; the skip table is neither built nor read.
     hit = text + offset + FindByte(text + offset, n - offset, pattern[0]);
+  } else if (n - offset <= kShortRange) {
+    // Leaves the skip table out; the leftmost occurrence all the same.
+    hit = text + offset + FindInShortRange(text + offset, n - offset, pattern, m);
   } else {
     BuildExactSkipTable(find);
     hit = ScanExact(text + offset, pattern, n - offset, m);

@@ -13,6 +13,8 @@ namespace {
 
 // Which way the scanners go for the pattern of the last build; made by the
 // builders beside the table, so that one build serves every scan as before.
+// The pair serves the skip-table scan too: where its work outgrows the text,
+// the filter takes the rest.
 struct ScanPlan {
   bool pairFilter;
   RarePair pair;
@@ -25,12 +27,18 @@ constexpr uint64_t FrequencyTotal() {
   return total;
 }
 
-// Patterns this short always take the filter: no shift can pass it.
-constexpr uint32_t kShortPattern = 16;
-// The skip-table chains are taken over the filter once the mean shift over
-// text of the usual byte frequencies reaches this many bytes: a chain then
-// passes about as many bytes a step as the filter's vector does, with fewer
-// candidates to verify.
+// Patterns up to this long always take the filter. Measured over needles cut
+// at random from English and Japanese text (64 MiB, only occurrence at the
+// end): the AVX2 filter runs at 33-38 GB/s at every length to 256, the chains
+// at 11-36, bound by the latency of their steps and by their candidates; the
+// SSE2 filter runs at 22-23 GB/s, the chains' median about that and their
+// worst half of it.
+constexpr uint32_t kShortPattern = 256;
+// Past that the skip-table chains are taken over the filter once the mean
+// shift over text of the usual byte frequencies reaches this many bytes: a
+// chain then passes many times as many bytes a step as the filter's vector
+// does (Japanese needles of 1024 bytes and more run at 30-90 GB/s; English
+// ones vary more).
 constexpr uint32_t kShiftTheChainsWin = 32;
 
 // The mean shift of the table just built from pattern[0, m), weighted by
@@ -56,7 +64,7 @@ void BuildSkipTable(const HostString* pattern) {
   for (int32_t& entry : g_skipTable) entry = int32_t(m);
   for (uint32_t i = 0; i < m; ++i) Bytes::Enter(g_skipTable, bytes[i], int32_t(m - 1 - i));
   g_scanPlan.pairFilter = m <= kShortPattern || ShiftIsShort<Bytes>(bytes, m);
-  if (g_scanPlan.pairFilter) g_scanPlan.pair = ChooseRarePair<Bytes>(bytes, m);
+  g_scanPlan.pair = ChooseRarePair<Bytes>(bytes, m);
 }
 
 template <typename Bytes>
@@ -66,7 +74,9 @@ uint32_t Scan(const uint8_t* text, const uint8_t* pattern, uint32_t n, uint32_t 
     return FindByte(text, n, pattern[0]);
   }
   if (g_scanPlan.pairFilter) return FindWithPair<Bytes>(text, n, pattern, m, g_scanPlan.pair);
-  return ScanWithSkipTable<Bytes>(text, pattern, n, m);
+  return ScanWithSkipTable<Bytes>(text, pattern, n, m, [&](uint32_t from) {
+    return from + FindWithPair<Bytes>(text + from, n - from, pattern, m, g_scanPlan.pair);
+  });
 }
 
 }  // namespace
