@@ -42,16 +42,24 @@ struct FoldedBytes {
 // pattern ends there; otherwise q moves on by the bad-character rule. Adds the
 // bytes compared to *compared, the measure of work that keeps the callers
 // linear (side_by_side_chains.h).
+// The end of a compare at q that matched k bytes from the pattern's end:
+// true for the whole pattern; otherwise q moves on by the bad-character rule
+// from the mismatching byte, and never back.
 template <typename Bytes>
-inline bool MatchOrShift(const uint8_t* text, const uint8_t* pattern, uint32_t m, uint32_t& q, uint32_t* compared) {
-  uint32_t k = 1;
-  while (k < m && Bytes::Compared(pattern[m - 1 - k]) == Bytes::Compared(text[q - k])) ++k;
+inline bool MatchedOrShifted(const uint8_t* text, uint32_t m, uint32_t k, uint32_t& q, uint32_t* compared) {
   *compared += k;
   if (k == m) return true;
   const uint32_t r = q - k;
   const uint32_t candidate = r + uint32_t(g_skipTable[Bytes::Compared(text[r])]);
   q = candidate > q ? candidate : q + 1;
   return false;
+}
+
+template <typename Bytes>
+inline bool MatchOrShift(const uint8_t* text, const uint8_t* pattern, uint32_t m, uint32_t& q, uint32_t* compared) {
+  uint32_t k = 1;
+  while (k < m && Bytes::Compared(pattern[m - 1 - k]) == Bytes::Compared(text[q - k])) ++k;
+  return MatchedOrShifted<Bytes>(text, m, k, q, compared);
 }
 
 // The plain scan, resumed at q (the index under the pattern's last

@@ -53,12 +53,7 @@ inline bool MatchOrShiftWide(const uint8_t* text, const uint8_t* pattern, uint32
   }
   if (k + 16 > m)
     while (k < m && Bytes::Compared(pattern[m - 1 - k]) == Bytes::Compared(text[q - k])) ++k;
-  *compared += k;
-  if (k == m) return true;
-  const uint32_t r = q - k;
-  const uint32_t candidate = r + uint32_t(g_skipTable[Bytes::Compared(text[r])]);
-  q = candidate > q ? candidate : q + 1;
-  return false;
+  return MatchedOrShifted<Bytes>(text, m, k, q, compared);
 }
 
 // A part is long against the pattern, so that its chain makes many steps
