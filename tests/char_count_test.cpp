@@ -73,6 +73,14 @@ TEST(FindNthCharBlockwise, AgreesWithSteppingOverRandomTexts) {
   }
 }
 
+// SecondByteMaskCarrying with the carry read as 0 or 1.
+uint32_t SecondByteMask(uint32_t lead, uint32_t trail, uint32_t& carry) {
+  uint32_t carryMask = 0u - carry;
+  const uint32_t second = SecondByteMaskCarrying(lead, trail, carryMask);
+  carry = carryMask & 1;
+  return second;
+}
+
 TEST(SecondByteMask, CarriesAcrossBlocks) {
   // 32 lead bytes, then a trail byte: bits 1, 3, ... 31 are second bytes, so
   // byte 31 is no boundary lead and nothing carries.

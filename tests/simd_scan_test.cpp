@@ -318,9 +318,7 @@ TEST_P(SimdScanTest, CharacterSearchWhereEveryHitFallsMidCharacter) {
   }
 }
 
-}  // namespace
 
-namespace {
 
 // Short ranges: every length, alignment and place of the occurrence, near
 // misses at both ends, the range ending at a guard page.
@@ -379,10 +377,6 @@ void CheckWideComparison(uint32_t seed) {
 TEST(WideComparison, ExactAgreesWithByteByByte) { CheckWideComparison<ExactBytes>(51); }
 TEST(WideComparison, FoldedAgreesWithByteByByte) { CheckWideComparison<FoldedBytes>(52); }
 
-}  // namespace
-
-namespace {
-
 // The side-by-side chains on texts where their steps are long (bytes the
 // pattern lacks, with planted occurrences and near misses) must finish
 // without handing on; on text of the pattern's common byte they must hand
@@ -428,9 +422,7 @@ void CheckChainsHandOnOnlyWhereSlow(uint32_t seed) {
 TEST(ChainsHandOn, ExactOnlyWhereSlow) { CheckChainsHandOnOnlyWhereSlow<ExactBytes>(61); }
 TEST(ChainsHandOn, FoldedOnlyWhereSlow) { CheckChainsHandOnOnlyWhereSlow<FoldedBytes>(62); }
 
-}  // namespace
 
-namespace {
 
 // A single chain of one-byte steps gives up every kProgressSteps steps; the
 // ranges end at and around each such point.

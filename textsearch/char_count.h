@@ -39,11 +39,3 @@ inline uint32_t SecondByteMaskCarrying(uint32_t lead, uint32_t trail, uint32_t& 
   carryMask = lead == ~0u ? carryMask : uint32_t(int32_t(code & lead) >> 31);
   return second;
 }
-
-// As SecondByteMaskCarrying with a carry of 0 or 1.
-inline uint32_t SecondByteMask(uint32_t lead, uint32_t trail, uint32_t& carry) {
-  uint32_t carryMask = 0u - carry;
-  const uint32_t second = SecondByteMaskCarrying(lead, trail, carryMask);
-  carry = carryMask & 1;
-  return second;
-}
