@@ -1,12 +1,11 @@
 // The Two-Way search (Crochemore and Perrin): linear time and constant
-// space whatever the text and the pattern. The skip-table scan and the pair
-// filter hand the rest of a range to it once their comparisons outgrow the
-// bytes they have advanced, which only texts built against the pattern do.
+// space whatever the text and the pattern: what searches a window once a
+// fast path has spent its work budget (work_budget.h).
 #pragma once
 
 #include <stdint.h>
 
-#include "textsearch/bad_char_scan.h"
+#include "textsearch/byte_mapping.h"
 
 namespace two_way {
 

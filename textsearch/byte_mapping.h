@@ -1,0 +1,47 @@
+// The byte mappings the scalar scans are instantiated over, and the engine's
+// one case policy: letter case is ASCII-only, 0x61-0x7A against 0x41-0x5A,
+// by a fixed mapping with no locale. Every other byte, 0x80 and up included,
+// is its own case.
+#pragma once
+
+#include <stdint.h>
+
+// The exact mapping compiles to plain byte compares, so the exact scans pay
+// nothing for sharing code with the case-blind ones.
+struct ExactBytes {
+  static constexpr bool kFolded = false;
+  static uint8_t Compared(uint8_t b) { return b; }
+  static void Enter(int32_t* table, uint8_t b, int32_t shift) { table[b] = shift; }
+};
+
+struct AsciiCaseMaps {
+  uint8_t upper[256];
+  uint8_t lower[256];
+  constexpr AsciiCaseMaps() : upper(), lower() {
+    for (int b = 0; b < 256; ++b) {
+      upper[b] = uint8_t(b >= 'a' && b <= 'z' ? b - 0x20 : b);
+      lower[b] = uint8_t(b >= 'A' && b <= 'Z' ? b + 0x20 : b);
+    }
+  }
+};
+inline constexpr AsciiCaseMaps kAsciiCase;
+
+// Letters compare after upper-casing; both cases of a letter get its table
+// entry, so that a skip can look the raw text byte up.
+struct FoldedBytes {
+  static constexpr bool kFolded = true;
+  static uint8_t Compared(uint8_t b) { return kAsciiCase.upper[b]; }
+  static void Enter(int32_t* table, uint8_t b, int32_t shift) {
+    table[kAsciiCase.upper[b]] = shift;
+    table[kAsciiCase.lower[b]] = shift;
+  }
+};
+
+// A-Z, a-z.
+inline bool IsAsciiLetter(uint8_t b) { return uint8_t((b | 0x20) - 'a') <= 'z' - 'a'; }
+// a-z.
+inline bool IsAsciiLower(uint8_t b) { return uint8_t(b - 'a') <= 'z' - 'a'; }
+// ORing 0x20 maps exactly the two cases of a letter onto its lower case, and
+// no other byte onto a lower-case letter: a letter compared as (b | 0x20)
+// matches either case and nothing else.
+inline uint8_t LetterCaseBit(uint8_t b) { return IsAsciiLetter(b) ? 0x20 : 0; }
