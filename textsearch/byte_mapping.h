@@ -1,6 +1,6 @@
-// The byte mappings the scalar scans are instantiated over, and the engine's
-// one case policy: letter case is ASCII-only, 0x61-0x7A against 0x41-0x5A,
-// by a fixed mapping with no locale. Every other byte, 0x80 and up included,
+// The byte mappings Two-Way is instantiated over, and the engine's one case
+// policy: letter case is ASCII-only, 0x61-0x7A against 0x41-0x5A, by a fixed
+// mapping with no locale. Every other byte, 0x80 and up included,
 // is its own case.
 #pragma once
 
@@ -9,9 +9,7 @@
 // The exact mapping compiles to plain byte compares, so the exact scans pay
 // nothing for sharing code with the case-blind ones.
 struct ExactBytes {
-  static constexpr bool kFolded = false;
   static uint8_t Compared(uint8_t b) { return b; }
-  static void Enter(int32_t* table, uint8_t b, int32_t shift) { table[b] = shift; }
 };
 
 struct AsciiCaseMaps {
@@ -26,15 +24,9 @@ struct AsciiCaseMaps {
 };
 inline constexpr AsciiCaseMaps kAsciiCase;
 
-// Letters compare after upper-casing; both cases of a letter get its table
-// entry, so that a skip can look the raw text byte up.
+// Letters compare after upper-casing.
 struct FoldedBytes {
-  static constexpr bool kFolded = true;
   static uint8_t Compared(uint8_t b) { return kAsciiCase.upper[b]; }
-  static void Enter(int32_t* table, uint8_t b, int32_t shift) {
-    table[kAsciiCase.upper[b]] = shift;
-    table[kAsciiCase.lower[b]] = shift;
-  }
 };
 
 // A-Z, a-z.
