@@ -22,6 +22,9 @@ struct Sse2Ops {
   }
   static Block Splat(uint8_t b) { return {_mm_set1_epi8(char(b)), _mm_set1_epi8(char(b))}; }
   static Block Or(Block a, Block b) { return {_mm_or_si128(a.low, b.low), _mm_or_si128(a.high, b.high)}; }
+  static Block And(Block a, Block b) { return {_mm_and_si128(a.low, b.low), _mm_and_si128(a.high, b.high)}; }
+  // b and not a.
+  static Block AndNot(Block a, Block b) { return {_mm_andnot_si128(a.low, b.low), _mm_andnot_si128(a.high, b.high)}; }
   static Block Xor(Block a, Block b) { return {_mm_xor_si128(a.low, b.low), _mm_xor_si128(a.high, b.high)}; }
   static Block Equal(Block a, Block b) { return {_mm_cmpeq_epi8(a.low, b.low), _mm_cmpeq_epi8(a.high, b.high)}; }
   // Bytes below limit, compared as signed bytes.
@@ -49,6 +52,8 @@ struct Avx2Ops {
   }
   TEXTSEARCH_AVX2 static Block Splat(uint8_t b) { return _mm256_set1_epi8(char(b)); }
   TEXTSEARCH_AVX2 static Block Or(Block a, Block b) { return _mm256_or_si256(a, b); }
+  TEXTSEARCH_AVX2 static Block And(Block a, Block b) { return _mm256_and_si256(a, b); }
+  TEXTSEARCH_AVX2 static Block AndNot(Block a, Block b) { return _mm256_andnot_si256(a, b); }
   TEXTSEARCH_AVX2 static Block Xor(Block a, Block b) { return _mm256_xor_si256(a, b); }
   TEXTSEARCH_AVX2 static Block Equal(Block a, Block b) { return _mm256_cmpeq_epi8(a, b); }
   TEXTSEARCH_AVX2 static Block SignedBelow(Block a, Block limit) { return _mm256_cmpgt_epi8(limit, a); }
