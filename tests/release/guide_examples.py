@@ -2,6 +2,7 @@
 """guide_examples.py cases GUIDE.md OUT.cases
    guide_examples.py prompts GUIDE.md OUT.bat OUT.expected
    guide_examples.py declarations GUIDE.md LISTING...
+   guide_examples.py same GUIDE.md OTHER.md...
 
 Every fenced block of the user's guide is a test, or the guide says plainly
 that it is not run and why:
@@ -24,7 +25,11 @@ that it is not run and why:
 
 Any other block, a result stated in a block that is not run, or a line in a
 ```basic block that is not a call, stops the extraction: a guide cannot
-state an untested result."""
+state an untested result.
+
+"same" holds the guides to one another: the same blocks in the same order,
+with the same code and results; only the comments, which are in each
+guide's language, may differ."""
 import re
 import sys
 
@@ -156,6 +161,31 @@ def CheckDeclarations(guide, listings):
                 Fail(f"{guide}:{number}", "not a declaration that a plugin registers: " + text)
 
 
+def CodeShown(language, text):
+    """A block line without its comment; in a ```basic line, the call and its result."""
+    if language == "basic":
+        match = BASIC_LINE.match(text)
+        if match:
+            return f"{match['call']} => {match['result']}"
+    # A ' outside double quotes opens a comment.
+    return re.sub(r'^((?:[^"\']|"[^"]*")*)\'.*$', r"\1", text).rstrip()
+
+
+def CheckSameExamples(first, others):
+    def Shown(guide):
+        blocks, _ = Blocks(guide)
+        return [(language, fence, [line for line in (CodeShown(language, text) for _, text in lines) if line.strip()])
+                for language, fence, lines in blocks]
+    expected = Shown(first)
+    for other in others:
+        got = Shown(other)
+        for (language, fence, code), (other_language, other_fence, other_code) in zip(expected, got):
+            if (language, code) != (other_language, other_code):
+                Fail(f"{other}:{other_fence}", f"the block differs from {first}:{fence}")
+        if len(got) != len(expected):
+            Fail(other, f"{len(got)} blocks, {first} has {len(expected)}")
+
+
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == "cases":
         WriteCases(sys.argv[2], sys.argv[3])
@@ -163,6 +193,8 @@ def main():
         WritePrompts(sys.argv[2], sys.argv[3], sys.argv[4])
     elif len(sys.argv) >= 4 and sys.argv[1] == "declarations":
         CheckDeclarations(sys.argv[2], sys.argv[3:])
+    elif len(sys.argv) >= 4 and sys.argv[1] == "same":
+        CheckSameExamples(sys.argv[2], sys.argv[3:])
     else:
         sys.exit(__doc__)
 

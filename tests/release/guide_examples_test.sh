@@ -3,7 +3,8 @@
 # Runs every ```basic example of each guide against textsearch: the examples
 # become a case file whose line numbers are the guide's, so that a failure
 # names the guide's line. Every declaration the guides show must be one that
-# a plugin registers.
+# a plugin registers, and every guide after the first shows the same code and
+# results as the first.
 set -uo pipefail
 read -r -a hostsim <<<"$1"
 textsearch=$2 folderpicker=$3; shift 3
@@ -24,4 +25,7 @@ for guide in "$@"; do
   printf '%s: %s\n' "$(basename "$guide")" "${out//$cases/$guide}"
   [ $result = 0 ] || status=1
 done
+if [ $# -gt 1 ]; then
+  /usr/bin/python3 "$here/guide_examples.py" same "$@" || status=1
+fi
 exit $status

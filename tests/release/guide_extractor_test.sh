@@ -3,7 +3,7 @@
 # A wrong example or declaration in a guide fails the guide-example test,
 # naming the guide's line; a block that is neither run nor marked as not run,
 # a result that would not be run, or a line in a ```basic block that is not a
-# call, stops the extraction.
+# call, stops the extraction; a second guide must show what the first shows.
 set -uo pipefail
 hostsim=$1 textsearch=$2 folderpicker=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -48,6 +48,21 @@ for bad in '```vb|Dim p As Integer|```#3: a ```vb block is neither run nor marke
   out=$(examples; /usr/bin/python3 "$here/guide_examples.py" prompts "$work/guide.md" "$work/out.bat" "$work/out.expected" 2>&1)
   grep -qF "guide.md:${bad#*#}" <<<"$out" || fail "not refused as line ${bad#*#}: ${bad%%#*}: $out"
 done
+# A second guide shows the same code and results as the first; its comments are its own.
+two() {
+  printf '%s\n' '# A guide' '```basic' "$1" '```' >"$work/guide.md"
+  printf '%s\n' '# ガイド' '```basic' "${@:2}" '```' >"$work/guide.ja.md"
+  "$here/guide_examples_test.sh" "$hostsim" "$textsearch" "$folderpicker" "$work/guide.md" "$work/guide.ja.md" 2>&1
+}
+same='xsr_InStr("abc", "c")  '"' → 3  (the third)"
+out=$(two "$same" 'xsr_InStr("abc", "c")  '"' → 3  （3 文字目）") || fail "a translated comment was refused: $out"
+for other in 'xsr_InStr("abc", "b")  '"' → 2  （2 文字目）" 'xsr_InStrB("abc", "c")  '"' → 3"; do
+  out=$(two "$same" "$other")
+  [ $? = 1 ] && grep -qF "guide.ja.md:2: the block differs from $work/guide.md:2" <<<"$out" || fail "other code was not refused: $other: $out"
+done
+out=$(two "$same" "$same" '```' '```basic' "$same")
+[ $? = 1 ] && grep -qF "2 blocks, $work/guide.md has 1" <<<"$out" || fail "an extra block was not refused: $out"
+
 guide '# A guide' 'No examples.'
 /usr/bin/python3 "$here/guide_examples.py" cases "$work/guide.md" "$work/out" 2>/dev/null && fail "a guide without examples"
 
