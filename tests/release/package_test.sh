@@ -64,7 +64,7 @@ for cases in "$root"/tests/cases/*.cases; do
   echo "$(basename "$cases"): ${out##*$'\n'}"
 done
 step "the guides' examples, as the user has them"
-"$here/guide_examples_test.sh" "$wine_hostsim" textsearch.dll guide.md guide.ja.md || fail "the guides' examples"
+"$here/guide_examples_test.sh" "$wine_hostsim" textsearch.dll folderpicker.dll guide.md guide.ja.md || fail "the guides' examples"
 step "the guides' Command Prompt sessions, run by cmd.exe on a Japanese Windows"
 for guide in guide.md guide.ja.md; do
   /usr/bin/python3 "$here/guide_examples.py" prompts "$guide" "$work/session.bat" "$work/session.expected" || { fail "$guide's sessions"; continue; }
