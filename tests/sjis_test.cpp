@@ -1,7 +1,7 @@
 // The Shift_JIS character model: byte classes for every value, stepping, and
 // the marking of one-byte letters for the case-blind search. The walks over
 // many bytes at a time are held to their plain definitions in
-// simd_scan_test.
+// vector_scans_test.
 #include <gtest/gtest.h>
 
 #include <string>
