@@ -2,7 +2,8 @@
 // on the current directory with the highlighted folder's path as status text;
 // the confirmed file-system folder comes back as a host FolderItem, else nil.
 // The host is handed only a path the code has seen terminated inside its
-// buffer and that names the chosen folder in the ANSI code page.
+// buffer, that names the chosen folder in the ANSI code page, and that opens
+// that folder and no other.
 //
 // Runs on the host's thread as it finds it: preparing the thread for the
 // shell is the host's business. Every path out gives back the allocator, and
@@ -65,6 +66,42 @@ ItemPath ReadItemPath(LPCITEMIDLIST item, char (&path)[MAX_PATH], WCHAR (&wide)[
   return hasAnsi && IsExactAnsiForm(path, wide) ? ItemPath::kAnsi : ItemPath::kWideOnly;
 }
 
+template <typename Unit>
+int UnitLength(const Unit (&buffer)[MAX_PATH]) {
+  int length = 0;
+  while (length < MAX_PATH && buffer[length] != 0) ++length;
+  return length;
+}
+
+// Windows' path rules drop the dots and spaces that end a component, so a
+// path with such a component opens a sibling without them, or nothing.
+bool HasComponentEndingInDotOrSpace(const WCHAR (&wide)[MAX_PATH]) {
+  for (int at = 0; at + 1 < MAX_PATH && wide[at] != 0; ++at) {
+    const WCHAR next = wide[at + 1];
+    if ((wide[at] == '.' || wide[at] == ' ') && (next == 0 || next == '\\' || next == '/')) return true;
+  }
+  return false;
+}
+
+// Whether the path, read whole and exact, opens the item the user chose.
+// A shell may cut a path that does not fit instead of refusing it, and cut
+// both forms alike, so that they agree on a path of another folder or of
+// none; a cut answer fills the buffer, MAX_PATH - 1 units and the NUL. So
+// only an answer of that length is parsed back, and handed on only when the
+// shell takes the parsed list for the chosen one. Shorter answers are not
+// compared: a folder reached through another root of the namespace (the
+// desktop, the file-system root) parses back to a list of another route,
+// which the shell does not take for the same item.
+bool NamesChosenItem(IMalloc* allocator, LPCITEMIDLIST chosen, const WCHAR (&wide)[MAX_PATH]) {
+  if (HasComponentEndingInDotOrSpace(wide)) return false;
+  if (UnitLength(wide) < MAX_PATH - 1) return true;
+  LPITEMIDLIST parsed = ILCreateFromPathW(wide);
+  if (!parsed) return false;
+  const bool same = ILIsEqual(parsed, chosen) != FALSE;
+  allocator->Free(parsed);
+  return same;
+}
+
 // The item belongs to the dialog: read, never freed. An item outside the file
 // system leaves the status line as it was; a path with no exact ANSI form is
 // shown in wide characters.
@@ -105,7 +142,7 @@ HostObject HOST_CALL SelectFolder() {
 
   char path[MAX_PATH];
   WCHAR wide[MAX_PATH];
-  const bool hasPath = ReadItemPath(chosen, path, wide) == ItemPath::kAnsi;
+  const bool hasPath = ReadItemPath(chosen, path, wide) == ItemPath::kAnsi && NamesChosenItem(allocator, chosen, wide);
   allocator->Free(chosen);
   allocator->Release();
   return hasPath ? MakeFolderItemFromPath(path) : nullptr;

@@ -7,7 +7,6 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -39,11 +38,6 @@ struct Dialog {
 namespace {
 
 StandinWindow* const kDialogWindow = reinterpret_cast<StandinWindow*>(0xD1A0);
-
-bool IsDirectory(const char* path) {
-  struct stat status;
-  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
-}
 
 class DialogUser {
  public:

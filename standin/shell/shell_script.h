@@ -52,10 +52,16 @@ struct Script {
   // lone surrogate U+DC00 + byte); SHGetPathFromIDListA answers that form in
   // the code page, '?' for each character the code page lacks.
   UINT ansiCodePage = CP_UTF8;
-  // How SHGetPathFromIDListA answers a path whose ANSI form and NUL do not
-  // fit in MAX_PATH bytes: zero, or nonzero over the first MAX_PATH bytes and
-  // no NUL, or nonzero over the first MAX_PATH - 1 bytes and a NUL.
-  enum class LongPath { kRefused, kUnterminated, kCut } longAnsiPath = LongPath::kRefused;
+  // How SHGetPathFromIDListA and SHGetPathFromIDListW answer a path whose
+  // form and NUL do not fit in MAX_PATH units: zero, or nonzero over the
+  // first MAX_PATH units and no NUL, or nonzero over the first MAX_PATH - 1
+  // units and a NUL.
+  enum class LongPath { kRefused, kUnterminated, kCut };
+  LongPath longAnsiPath = LongPath::kRefused;
+  LongPath longWidePath = LongPath::kRefused;
+  // Folders that exist besides those the dialog shows, which are the ones a
+  // path parsed back with ILCreateFromPathW may open.
+  std::vector<std::string> otherFolders;
 };
 
 // From now on the shell answers from this script. Clears the record.

@@ -45,6 +45,9 @@ ITEMIDLIST* MakeList(bool hasPath, std::string text, bool ownedByDialog);
 // The list at that address, or null when the shell made none there.
 ITEMIDLIST* FindList(const void* pointer);
 
+// A folder of the machine, on the interactive face.
+bool IsDirectory(const char* path);
+
 std::string Hex(uintptr_t word);
 std::string Quoted(const char* text);
 std::string Quoted(const std::string& text);

@@ -6,6 +6,7 @@
 
 #include "tests/trace_lines.h"
 #include "standin/shell/shell_script.h"
+#include "tests/folderpicker/shell_record.h"
 #include "tests/plugin_under_test.h"
 
 namespace {
@@ -18,14 +19,6 @@ using standin::HostEvent;
 using standin::Service;
 
 HWND const kForeground = reinterpret_cast<HWND>(0x1234);
-
-std::string Show(const std::vector<std::string>& lines) {
-  std::string shown;
-  for (const std::string& line : lines) shown += "  " + line + "\n";
-  return shown;
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
 // The shell's record lines that start with prefix.
 std::vector<std::string> ShellLines(const std::string& prefix) {
@@ -50,19 +43,14 @@ std::vector<bool> HostRequestAnswers(const std::string& service) {
 }
 
 // What every run must leave behind, whatever it ended with: the allocator
-// given back once if it was had, the dialog's answer freed once and nothing
-// else freed, and no callback answer but 0.
+// given back once if it was had, the dialog's answer and every list parsed
+// from a path freed once and nothing else freed, and no callback answer but 0.
 void ExpectResourcesSettled() {
   const std::vector<std::string>& record = shell::ShellRecord();
   const bool hadAllocator = std::find(record.begin(), record.end(), "SHGetMalloc -> 0") != record.end();
   EXPECT_EQ(shell::ReleaseCount(), hadAllocator ? 1 : 0) << Show(record);
-  std::vector<std::string> answers = ShellLines("SHBrowseForFolderA -> list ");
-  if (answers.empty()) {
-    EXPECT_EQ(shell::FreeCount(), 0) << Show(record);
-  } else {
-    const std::string list = answers.front().substr(std::string("SHBrowseForFolderA -> ").size());
-    EXPECT_EQ(ShellLines("IMalloc::Free("), std::vector<std::string>{"IMalloc::Free(" + list + ")"}) << Show(record);
-  }
+  EXPECT_EQ(ListsFreed(record), ListsOwed(record)) << Show(record);
+  EXPECT_EQ(shell::FreeCount(), int(ListsOwed(record).size())) << Show(record);
   EXPECT_EQ(shell::ListsNotFreed(), 0);
   for (const char* fault : {"callback returned", "owned by the dialog", "already", "no longer valid", "not a list"})
     for (const std::string& line : record) EXPECT_EQ(line.find(fault), std::string::npos) << line;
