@@ -165,8 +165,13 @@ ITEMIDLIST* RunDialog(Dialog& dialog, DialogUser& user) {
   for (;;) {
     DialogAction action = user.Next(dialog);
     switch (action.kind) {
-      case DialogAction::kHighlight: dialog.Select(MakeList(action.hasPath, action.item, true)); break;
-      case DialogAction::kConfirm: return MakeList(dialog.selection->hasPath, dialog.selection->text, false);
+      case DialogAction::kHighlight:
+        dialog.Select(MakeList(action.hasPath, action.item, true, action.otherRoute));
+        break;
+      case DialogAction::kConfirm: {
+        const ITEMIDLIST& selection = *dialog.selection;
+        return MakeList(selection.hasPath, selection.text, false, selection.otherRoute);
+      }
       case DialogAction::kCancel: return nullptr;
     }
   }

@@ -22,10 +22,10 @@ void Record(const std::string& line) {
   state.record.push_back(line);
 }
 
-ITEMIDLIST* MakeList(bool hasPath, std::string text, bool ownedByDialog) {
+ITEMIDLIST* MakeList(bool hasPath, std::string text, bool ownedByDialog, bool otherRoute) {
   ShellState& state = State();
   int number = int(state.lists.size()) + 1;
-  state.lists.emplace_back(new ITEMIDLIST{number, hasPath, std::move(text), ownedByDialog, true});
+  state.lists.emplace_back(new ITEMIDLIST{number, hasPath, std::move(text), ownedByDialog, true, otherRoute});
   return state.lists.back().get();
 }
 
@@ -103,12 +103,17 @@ std::optional<std::string> CurrentDirectory() {
 
 }  // namespace
 
-DialogAction Highlight(std::string path) { return DialogAction{DialogAction::kHighlight, true, std::move(path)}; }
-DialogAction HighlightWithoutPath(std::string name) {
-  return DialogAction{DialogAction::kHighlight, false, std::move(name)};
+DialogAction Highlight(std::string path) {
+  return DialogAction{DialogAction::kHighlight, true, std::move(path), false};
 }
-DialogAction Confirm() { return DialogAction{DialogAction::kConfirm, false, std::string()}; }
-DialogAction Cancel() { return DialogAction{DialogAction::kCancel, false, std::string()}; }
+DialogAction HighlightByOtherRoute(std::string path) {
+  return DialogAction{DialogAction::kHighlight, true, std::move(path), true};
+}
+DialogAction HighlightWithoutPath(std::string name) {
+  return DialogAction{DialogAction::kHighlight, false, std::move(name), false};
+}
+DialogAction Confirm() { return DialogAction{DialogAction::kConfirm, false, std::string(), false}; }
+DialogAction Cancel() { return DialogAction{DialogAction::kCancel, false, std::string(), false}; }
 
 void ResetShell() {
   ShellState& state = State();
@@ -223,17 +228,20 @@ BOOL SHGetPathFromIDListW(LPCITEMIDLIST pointer, LPWSTR path) {
   return AnswerPath(call, WideForm(list->text), LongPathAnswer(&Script::longWidePath), path, "units", ShownForm);
 }
 
-// The scripted shell stands for Windows: a path opens the folder named by it
-// once the dots and spaces that end its components are dropped, whatever the
-// letter case. The interactive face opens Linux folders as they are named.
+// The scripted shell stands for Windows, whose path rules drop the dot that
+// ends a component and every dot and space that ends the last one. The
+// interactive face opens Linux folders as they are named.
+static bool EndsInDotOrSpace(const std::string& text) {
+  return !text.empty() && (text.back() == '.' || text.back() == ' ');
+}
+
 static std::string AsWindowsOpensIt(const std::string& path) {
   std::string opened;
   for (const char c : path) {
-    if (c == '\\')
-      while (!opened.empty() && (opened.back() == '.' || opened.back() == ' ')) opened.pop_back();
+    if (c == '\\' && !opened.empty() && opened.back() == '.') opened.pop_back();
     opened.push_back(c);
   }
-  while (!opened.empty() && (opened.back() == '.' || opened.back() == ' ')) opened.pop_back();
+  while (EndsInDotOrSpace(opened)) opened.pop_back();
   return opened;
 }
 
@@ -262,7 +270,7 @@ LPITEMIDLIST ILCreateFromPathW(LPCWSTR path) {
   }
   const std::string text = ShownForm(path);
   const std::optional<std::string> folder = FolderOpenedBy(text);
-  ITEMIDLIST* list = folder ? MakeList(true, *folder, false) : nullptr;
+  ITEMIDLIST* list = folder ? MakeList(true, *folder, false) : nullptr;  // by the path's own route
   Record("ILCreateFromPathW(" + Quoted(text) + ") -> " + DescribeList(list));
   return list;
 }
@@ -279,7 +287,7 @@ BOOL ILIsEqual(LPCITEMIDLIST first, LPCITEMIDLIST second) {
   const std::string call = "ILIsEqual(" + DescribeReadableList(first, &firstReadable) + ", " +
                            DescribeReadableList(second, &secondReadable) + ") -> ";
   const bool same = firstReadable && secondReadable && first->hasPath == second->hasPath &&
-                    SameFolder(first->text, second->text);
+                    first->otherRoute == second->otherRoute && SameFolder(first->text, second->text);
   Record(call + (same ? "1" : "0"));
   return same;
 }
