@@ -67,6 +67,17 @@ std::vector<Step> Steps() {
   shell::Script outside = Scripted({shell::Highlight("C:\\\xE6\x97\xA5"), shell::Confirm()});
   outside.ansiCodePage = STANDIN_CP_LATIN1;
   steps.push_back({"SHGetPathFromIDListA answers '?' for a character", outside, nullptr});
+  // Paths that fill the buffer, answered as Wine's shell does, are parsed back to a list.
+  static const std::string longest = "C:\\" + std::string(256, 'c');  // 259 bytes; outlives the steps
+  shell::Script fills = Scripted({shell::Highlight(longest), shell::Confirm()});
+  fills.longAnsiPath = fills.longWidePath = shell::Script::LongPath::kCut;
+  steps.push_back({"a path of 259 bytes, parsed back to the chosen list", fills, longest.c_str()});
+  shell::Script cutToNothing = fills;
+  cutToNothing.actions = {shell::Highlight(longest + "c"), shell::Confirm()};
+  steps.push_back({"a cut path that ILCreateFromPathW finds no folder for", cutToNothing, nullptr});
+  shell::Script cutToSibling = cutToNothing;
+  cutToSibling.otherFolders = {longest};
+  steps.push_back({"a cut path that ILCreateFromPathW gives a sibling's list for", cutToSibling, nullptr});
   steps.push_back({"SHBrowseForFolderA gives null: cancelled", Scripted({shell::Highlight("D:\\"), shell::Cancel()}),
                    nullptr});
   steps.push_back({"SHBrowseForFolderA gives null: closed", Scripted({}), nullptr});
