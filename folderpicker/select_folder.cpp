@@ -7,7 +7,8 @@
 //
 // Runs on the host's thread as it finds it: preparing the thread for the
 // shell is the host's business. Every path out gives back the allocator, and
-// frees the list the dialog returned, before the host is asked for anything.
+// frees the list the dialog returned and any list parsed from its path,
+// before the host is asked for anything.
 #include <string.h>
 
 #include "folderpicker/shell_platform.h"
@@ -66,16 +67,17 @@ ItemPath ReadItemPath(LPCITEMIDLIST item, char (&path)[MAX_PATH], WCHAR (&wide)[
   return hasAnsi && IsExactAnsiForm(path, wide) ? ItemPath::kAnsi : ItemPath::kWideOnly;
 }
 
-template <typename Unit>
-int UnitLength(const Unit (&buffer)[MAX_PATH]) {
+int WideLength(const WCHAR (&wide)[MAX_PATH]) {
   int length = 0;
-  while (length < MAX_PATH && buffer[length] != 0) ++length;
+  while (length < MAX_PATH && wide[length] != 0) ++length;
   return length;
 }
 
-// Windows' path rules drop the dots and spaces that end a component, so a
-// path with such a component opens a sibling without them, or nothing.
-bool HasComponentEndingInDotOrSpace(const WCHAR (&wide)[MAX_PATH]) {
+// Windows' path rules drop the dot that ends a name on the way and every dot
+// and space that ends the last name, so such a path opens a sibling or
+// nothing; and a path a program builds from it (its parent's, a child's) ends
+// such a name where the rules apply. So no name may end in either.
+bool HasNameEndingInDotOrSpace(const WCHAR (&wide)[MAX_PATH]) {
   for (int at = 0; at + 1 < MAX_PATH && wide[at] != 0; ++at) {
     const WCHAR next = wide[at + 1];
     if ((wide[at] == '.' || wide[at] == ' ') && (next == 0 || next == '\\' || next == '/')) return true;
@@ -84,17 +86,17 @@ bool HasComponentEndingInDotOrSpace(const WCHAR (&wide)[MAX_PATH]) {
 }
 
 // Whether the path, read whole and exact, opens the item the user chose.
-// A shell may cut a path that does not fit instead of refusing it, and cut
-// both forms alike, so that they agree on a path of another folder or of
-// none; a cut answer fills the buffer, MAX_PATH - 1 units and the NUL. So
-// only an answer of that length is parsed back, and handed on only when the
-// shell takes the parsed list for the chosen one. Shorter answers are not
-// compared: a folder reached through another root of the namespace (the
-// desktop, the file-system root) parses back to a list of another route,
-// which the shell does not take for the same item.
+// A shell may cut a path that does not fit instead of refusing it, both
+// forms alike, so that they agree on the path of another folder or of none;
+// a cut answer fills the buffer, MAX_PATH - 1 units and the NUL. So an answer
+// of that length is parsed back to a list, and handed on only when the shell
+// takes that list for the chosen one. Shorter answers are not parsed: an item
+// reached through another root of the namespace (the desktop's own items,
+// say) parses back to a list of another route, which the shell does not take
+// for the same item, and an answer of 259 units reached so gives nil.
 bool NamesChosenItem(IMalloc* allocator, LPCITEMIDLIST chosen, const WCHAR (&wide)[MAX_PATH]) {
-  if (HasComponentEndingInDotOrSpace(wide)) return false;
-  if (UnitLength(wide) < MAX_PATH - 1) return true;
+  if (HasNameEndingInDotOrSpace(wide)) return false;
+  if (WideLength(wide) < MAX_PATH - 1) return true;
   LPITEMIDLIST parsed = ILCreateFromPathW(wide);
   if (!parsed) return false;
   const bool same = ILIsEqual(parsed, chosen) != FALSE;
