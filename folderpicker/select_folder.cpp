@@ -75,8 +75,9 @@ int WideLength(const WCHAR (&wide)[MAX_PATH]) {
 
 // Windows' path rules drop the dot that ends a name on the way and every dot
 // and space that ends the last name, so such a path opens a sibling or
-// nothing; and a path a program builds from it (its parent's, a child's) ends
-// such a name where the rules apply. So no name may end in either.
+// nothing. A space that ends a name on the way is kept, but the path of that
+// folder, which a program takes as this one's parent, ends in it. So no name
+// may end in either.
 bool HasNameEndingInDotOrSpace(const WCHAR (&wide)[MAX_PATH]) {
   for (int at = 0; at + 1 < MAX_PATH && wide[at] != 0; ++at) {
     const WCHAR next = wide[at + 1];
@@ -94,7 +95,7 @@ bool HasNameEndingInDotOrSpace(const WCHAR (&wide)[MAX_PATH]) {
 // reached through another root of the namespace (the desktop's own items,
 // say) parses back to a list of another route, which the shell does not take
 // for the same item, and an answer of 259 units reached so gives nil.
-bool NamesChosenItem(IMalloc* allocator, LPCITEMIDLIST chosen, const WCHAR (&wide)[MAX_PATH]) {
+bool OpensChosenItem(IMalloc* allocator, LPCITEMIDLIST chosen, const WCHAR (&wide)[MAX_PATH]) {
   if (HasNameEndingInDotOrSpace(wide)) return false;
   if (WideLength(wide) < MAX_PATH - 1) return true;
   LPITEMIDLIST parsed = ILCreateFromPathW(wide);
@@ -144,7 +145,7 @@ HostObject HOST_CALL SelectFolder() {
 
   char path[MAX_PATH];
   WCHAR wide[MAX_PATH];
-  const bool hasPath = ReadItemPath(chosen, path, wide) == ItemPath::kAnsi && NamesChosenItem(allocator, chosen, wide);
+  const bool hasPath = ReadItemPath(chosen, path, wide) == ItemPath::kAnsi && OpensChosenItem(allocator, chosen, wide);
   allocator->Free(chosen);
   allocator->Release();
   return hasPath ? MakeFolderItemFromPath(path) : nullptr;
