@@ -231,17 +231,13 @@ BOOL SHGetPathFromIDListW(LPCITEMIDLIST pointer, LPWSTR path) {
 // The scripted shell stands for Windows, whose path rules drop the dot that
 // ends a component and every dot and space that ends the last one. The
 // interactive face opens Linux folders as they are named.
-static bool EndsInDotOrSpace(const std::string& text) {
-  return !text.empty() && (text.back() == '.' || text.back() == ' ');
-}
-
 static std::string AsWindowsOpensIt(const std::string& path) {
   std::string opened;
   for (const char c : path) {
     if (c == '\\' && !opened.empty() && opened.back() == '.') opened.pop_back();
     opened.push_back(c);
   }
-  while (EndsInDotOrSpace(opened)) opened.pop_back();
+  while (!opened.empty() && (opened.back() == '.' || opened.back() == ' ')) opened.pop_back();
   return opened;
 }
 
