@@ -103,14 +103,16 @@ template <typename Mapping>
 void CheckTwoWayVisitsEveryOccurrence(uint32_t seed, scan_model::Compare compare) {
   std::mt19937 random(seed);
   for (int round = 0; round < 20000; ++round) {
-    // Periodic patterns, with a changed byte now and then.
+    // Periodic patterns, with a changed byte now and then; long enough, now
+    // and then, for both parts to be compared sixteen bytes at a time.
     std::string unit;
     for (uint32_t i = 1 + random() % 4; i-- > 0;) unit.push_back("aAbc"[random() % 4]);
     std::string pattern;
-    for (uint32_t i = 1 + random() % 12; i-- > 0;) pattern += unit;
+    for (uint32_t i = 1 + random() % (round % 4 ? 12 : 40); i-- > 0;) pattern += unit;
     if (random() % 3 == 0) pattern[random() % pattern.size()] = "aAbc"[random() % 4];
     std::string text;
-    for (uint32_t i = random() % 120; i-- > 0;) text += random() % 3 ? unit : std::string(1, "aAbc"[random() % 4]);
+    for (uint32_t i = random() % (round % 4 ? 120 : 400); i-- > 0;)
+      text += random() % 3 ? unit : std::string(1, "aAbc"[random() % 4]);
     standin::GuardedString guardedText(text), guardedPattern(pattern);
     const uint32_t n = uint32_t(text.size()), m = uint32_t(pattern.size());
     std::vector<uint32_t> visited, expected;

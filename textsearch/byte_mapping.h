@@ -4,12 +4,21 @@
 // is its own case.
 #pragma once
 
+#include <emmintrin.h>
 #include <stdint.h>
+
+// 0x20 at the ASCII letters of v, else 0: moved so that 'a'-'z' (after
+// ORing 0x20) land on the 26 smallest signed bytes.
+inline __m128i LetterCaseBits16(__m128i v) {
+  const __m128i moved = _mm_add_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(char(0x80 - 'a')));
+  return _mm_and_si128(_mm_cmplt_epi8(moved, _mm_set1_epi8(char(0x80 + 26))), _mm_set1_epi8(0x20));
+}
 
 // The exact mapping compiles to plain byte compares, so the exact scans pay
 // nothing for sharing code with the case-blind ones.
 struct ExactBytes {
   static uint8_t Compared(uint8_t b) { return b; }
+  static __m128i Compared16(__m128i v) { return v; }
 };
 
 struct AsciiCaseMaps {
@@ -24,9 +33,11 @@ struct AsciiCaseMaps {
 };
 inline constexpr AsciiCaseMaps kAsciiCase;
 
-// Letters compare after upper-casing.
+// Letters compare after upper-casing, or sixteen at a time after
+// lower-casing, which tells the same bytes apart.
 struct FoldedBytes {
   static uint8_t Compared(uint8_t b) { return kAsciiCase.upper[b]; }
+  static __m128i Compared16(__m128i v) { return _mm_or_si128(v, LetterCaseBits16(v)); }
 };
 
 // A-Z, a-z.

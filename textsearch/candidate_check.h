@@ -8,16 +8,11 @@
 #include <emmintrin.h>
 #include <stdint.h>
 
+#include "textsearch/byte_mapping.h"
 #include "textsearch/search_plan.h"
 
 inline __m128i LoadUnaligned(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline __m128i LoadAligned(const uint8_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
-
-// 0x20 at the ASCII letters of v, else 0.
-inline __m128i LetterCaseBits16(__m128i v) {
-  const __m128i moved = _mm_add_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8(char(0x80 - 'a')));
-  return _mm_and_si128(_mm_cmplt_epi8(moved, _mm_set1_epi8(char(0x80 + 26))), _mm_set1_epi8(0x20));
-}
 
 // Bits of the sixteen pattern bytes from i that the text at at + i matches.
 inline uint32_t AgreeingBits16(const SearchPattern& p, const uint8_t* at, uint32_t i) {
