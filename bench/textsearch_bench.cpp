@@ -39,7 +39,7 @@
 
 #include "bench/haystack.h"
 #include "bench/peers.h"
-#include "bench/straightforward.h"
+#include "testing/straightforward.h"
 #include "standin/standin_host.h"
 
 namespace {
