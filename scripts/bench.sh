@@ -28,6 +28,7 @@
 #   BENCH_ADVERSARIAL_KIB  text of the adversarial families, KiB     2048 / 256
 #   BENCH_PARTS            regex: only the parts whose filter matches    all
 #   BENCH_WINE             0: the Linux suite only                        1
+#   BENCH_JOBS             parallel jobs of the builds                    4
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,7 +41,7 @@ else
   small_min_time=${BENCH_SMALL_MIN_TIME:-0.02} small_needles=${BENCH_SMALL_NEEDLES:-2}
   adversarial_kib=${BENCH_ADVERSARIAL_KIB:-2048} report=docs/benchmarks
 fi
-wine_suite=${BENCH_WINE:-1}
+wine_suite=${BENCH_WINE:-1} jobs=${BENCH_JOBS:-4}
 
 # Debian's source package of Google Benchmark, the version of the installed
 # libbenchmark-dev:i386, unpacked into build/deps/benchmark for the Windows
@@ -76,10 +77,10 @@ unpack_benchmark_source() {
 scripts/setup.sh
 [ "$wine_suite" = 1 ] && unpack_benchmark_source
 cmake --preset linux >/dev/null
-cmake --build --preset linux --target textsearch textsearch_bench
+cmake --build --preset linux --target textsearch textsearch_bench -j "$jobs"
 if [ "$wine_suite" = 1 ]; then
   cmake --preset windows >/dev/null
-  cmake --build --preset windows --target textsearch textsearch_bench
+  cmake --build --preset windows --target textsearch textsearch_bench -j "$jobs"
   test -f build/windows/textsearch_bench.exe || { echo "bench: the Windows suite was not built" >&2; exit 1; }
 fi
 
