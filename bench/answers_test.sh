@@ -3,9 +3,11 @@
 # methods, the straightforward ones and the peers, on a small corpus whose
 # needles meet the tricky cases (a letter that is also the second byte of
 # double-byte characters, needles in either case, half-width katakana, a line
-# end inside or at the end of a needle, a needle holding every letter), after
-# the suite has removed their other occurrences; and on the adversarial
-# families. The suite itself fails on a wrong answer; here it runs each
+# end inside or at the end of a needle, a needle holding every letter,
+# periodic needles), after the suite has removed their other occurrences;
+# one-byte needles that stay the second byte of double-byte characters; the
+# same needles in a small cached text; and on the adversarial families, the
+# worst cases with their random texts and the dense texts. The suite itself fails on a wrong answer; here it runs each
 # benchmark for a moment only.
 #   answers_test.sh BENCH_BINARY [RUNNER...]
 # RUNNER (e.g. tests/wine_run.sh PREFIX) runs the binary; with one, a binary
@@ -52,7 +54,11 @@ needle() {  # corpus label text
   needle ja 4.2 'abcd'
   needle ja 8.0 '」\nアイソ'
   needle ja 16.0 'Abcd abCD ｱｲｳ ソ'
+  printf 'en\tperiodic\t6.1\t%s\n' 616161616161   # aaaaaa
+  printf 'ja\tperiodic\t8.1\t%s\n' 8341834183418341
+  index=100
+  for byte in 41 61 40 5b; do printf 'ja\tsecond_byte\t1.%s\t%s\n' $((index++)) $byte; done  # A a @ [
 } >"$corpus/needles.tsv"
 
-"$@" "$bench" --corpus="$corpus" --adversarial_kib=64 --benchmark_min_time=0.000001 --benchmark_format=json >"$corpus/out.json"
+"$@" "$bench" --corpus="$corpus" --adversarial_kib=64 --dense_mib=1 --cache_kib=4 --benchmark_min_time=0.000001 --benchmark_format=json >"$corpus/out.json"
 python3 -c "import json, sys; n = len(json.load(open(sys.argv[1]))['benchmarks']); print(f'answers_test: {n} benchmarks answered right')" "$corpus/out.json"
