@@ -114,6 +114,12 @@ void EndOnABoundary(std::string* text) {
   if (n && lastStart == n - 1 && IsLead(t[n - 1])) (*text)[n - 1] = '\n';
 }
 
+// The first `size` bytes of corpus or fewer, cut after a line end.
+std::string HeadOf(const std::string& corpus, uint32_t size) {
+  const size_t end = corpus.rfind('\n', std::min<size_t>(size, corpus.size()) - 1);
+  return corpus.substr(0, end == std::string::npos ? 0 : end + 1);
+}
+
 std::string Repeat(std::string_view unit, uint32_t n) {
   std::string text;
   text.reserve(n + unit.size());
@@ -284,8 +290,26 @@ bool MakeCharacterHaystack(std::string body, uint8_t byte, const Cp932Pairs& pai
 
 bool MakeCacheHaystack(const std::string& corpus, std::string_view needle, uint32_t size, const Cp932Pairs& pairs,
                        Haystack* haystack, std::string* error) {
-  const size_t end = corpus.rfind('\n', std::min<size_t>(size, corpus.size()) - 1);
-  return MakeHaystack(corpus.substr(0, end == std::string::npos ? 0 : end + 1), needle, pairs, haystack, error);
+  return MakeHaystack(HeadOf(corpus, size), needle, pairs, haystack, error);
+}
+
+void MakeLoopText(const std::string& corpus, std::string_view needle, uint32_t size, Haystack* haystack,
+                  Matches* matches) {
+  Append(HeadOf(corpus, size), needle, haystack);
+  const std::string& text = haystack->text;
+  const uint8_t* t = reinterpret_cast<const uint8_t*>(text.data());
+  const uint32_t n = uint32_t(text.size());
+  *matches = Matches();
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
+    ++matches->bytes;
+  for (size_t i = 0; i < n;) {
+    if (text.compare(i, needle.size(), needle) == 0) {
+      ++matches->characters;
+      i += needle.size();
+    } else {
+      i += IsPair(t, i, n) ? 2 : 1;
+    }
+  }
 }
 
 const char* const kWorstFamilies[7] = {"chain4096", "chain8192", "chain300",      "chain_chars",

@@ -13,8 +13,8 @@ namespace bench {
 // One line of needles.tsv, as make_corpus.py writes it.
 struct Needle {
   std::string corpus;  // "en" or "ja": the body is <dir>/en.txt or <dir>/ja.sjis
-  std::string group;   // "series", "kana", "kanji", "ascii"
-  std::string label;   // the length in bytes
+  std::string group;   // "random", "periodic" or "second_byte" (make_corpus.py)
+  std::string label;   // LENGTH.INDEX, the length in bytes
   std::string bytes;
 };
 bool ReadNeedles(const std::string& file, std::vector<Needle>* needles, std::string* error);
@@ -82,6 +82,17 @@ bool MakeCharacterHaystack(std::string body, uint8_t byte, const Cp932Pairs& pai
 // body of MakeHaystack: a text that stays in the processor's cache.
 bool MakeCacheHaystack(const std::string& corpus, std::string_view needle, uint32_t size, const Cp932Pairs& pairs,
                        Haystack* haystack, std::string* error);
+
+// The first `size` bytes of corpus or fewer, cut after a line end, then
+// needle, as they are: a text for a loop over every match. The positions
+// given are those of the last match; matches, how many a loop finds that
+// goes on after each whole match, by bytes and by characters (these only
+// where the match begins on a character boundary).
+struct Matches {
+  int32_t bytes = 0, characters = 0;
+};
+void MakeLoopText(const std::string& corpus, std::string_view needle, uint32_t size, Haystack* haystack,
+                  Matches* matches);
 
 // The worst cases of the scans, each a hostile text and a pattern found
 // only at its end (as bytes too, except where the family says), and the

@@ -7,7 +7,7 @@
 //
 //   textsearch_bench --corpus=DIR [--plugin=FILE] [--adversarial_kib=N] [--dense_mib=N] [--rounds=N]
 //                    [--small_min_time=SECONDS] [--small_needles=K] [--cache_kib=N] [--cache_needles=K]
-//                    [Google Benchmark flags]
+//                    [--loop_mib=N] [Google Benchmark flags]
 //
 // FILE is the plugin measured (textsearch by default; textsearch_sse2 holds
 // the same code to SSE2). The run's context records the vector level it ran
@@ -36,10 +36,13 @@
 //                          same calls over random bytes (MakeWorstCase)
 //   dense/CHAR/PATTERN/... a character repeated, the pattern inside the
 //                          characters (MakeDense, --dense_mib)
+//   loop/ja/NMiB/...       every match of ファイル in the first N MiB of the
+//                          Japanese text (--loop_mib), call after call
 //   small/{en,ja}/M.I/...  a 64-byte Source, the needle at its end: every
 //                          method and the straightforward implementation's
 // Every text also has memchr_text: glibc's memchr for a byte the text lacks,
-// the speed of reading it (Linux only).
+// the speed of reading it (Linux only; over random bytes, which hold every
+// byte value, a copy of the same size that lacks one).
 //
 // Every benchmark checks once, outside the timing, that its search answers the
 // needle's position; a wrong answer fails it and the run ends with status 1.
@@ -78,6 +81,7 @@ struct Options {
   uint32_t denseMib = 64;
   uint32_t cacheKib = 256;
   int cacheNeedles = 3;  // needles of each length in the cached text
+  uint32_t loopMib = 8;
   int rounds = 1;
   double smallMinTime = 0;  // 0: the --benchmark_min_time of all
   int smallNeedles = 2;     // needles of each length on the small Sources
@@ -201,6 +205,16 @@ class Texts {
     });
   }
 
+  // The head of the Japanese corpus for the loop over matches; matches is
+  // set once the text is made.
+  InUse* Loop(std::string_view needle, bench::Matches* matches) {
+    return Use("loop/" + std::string(needle), [&](Haystack* haystack, std::string* error) {
+      const std::string* body = Corpus("ja", error);
+      if (body) bench::MakeLoopText(*body, needle, options_.loopMib << 20, haystack, matches);
+      return body != nullptr;
+    });
+  }
+
   InUse* Adversarial(const std::string& family, uint32_t m) {
     return Use("adv/" + family + "/" + std::to_string(m), [&](Haystack* haystack, std::string* error) {
       return bench::MakeAdversarial(family, m, options_.adversarialKib << 10, haystack, error);
@@ -286,8 +300,8 @@ void Register(const std::string& name, benchmark::TimeUnit unit,
   g_pending.push_back(Pending{name, unit, run});
 }
 
-void RegisterRounds(const Options& options) {
-  for (int round = 0; round < options.rounds; ++round) {
+void RegisterRounds(const Options& options, int rounds = 0) {
+  for (int round = 0; round < (rounds ? rounds : options.rounds); ++round) {
     for (const Pending& pending : g_pending) {
       const std::string name = pending.name;
       const auto run = pending.run;
@@ -432,9 +446,16 @@ void RegisterWorst(const std::string& family, const Implementation& ours) {
     const std::string name = "worst/" + family + (hostile ? "/hostile/" : "/random/");
     const auto ms = benchmark::kMillisecond;
     // dense_8140's pattern is at 2 as bytes: the byte search has nothing to scan.
-    if (family != "dense_8140") RegisterMethod(name + "InStrB", ms, ours, "xsr_InStrB", 0, -1, text);
+    // The Start methods from the second position: the same scan after a
+    // start of their own.
+    if (family != "dense_8140") {
+      RegisterMethod(name + "InStrB", ms, ours, "xsr_InStrB", 0, -1, text);
+      RegisterMethod(name + "StartInStrB", ms, ours, "xsr_StartInStrB", 2, -1, text);
+    }
     RegisterMethod(name + "InStr", ms, ours, "xsr_InStr", 0, 0, text);
+    RegisterMethod(name + "StartInStr", ms, ours, "xsr_StartInStr", 2, 0, text);
     RegisterMethod(name + "InStr_exact", ms, ours, "xsr_InStr", 0, 2, text);
+    RegisterMethod(name + "StartInStr_exact", ms, ours, "xsr_StartInStr", 2, 2, text);
     RegisterMemchrText(name + "memchr_text", text);
   }
 }
@@ -478,6 +499,43 @@ void RegisterSmall(const Needle& needle, const Implementation& ours, const Imple
     for (const Implementation* implementation : {&ours, &straight})
       RegisterMethod(name + implementation->prefix + call.label, benchmark::kNanosecond, *implementation, call.method,
                      call.start, call.matchMode, text);
+  RegisterMemchrText(name + "memchr_text", text);
+}
+
+// Every match of ファイル in the head of the Japanese text, one call after
+// another from just past the last match, as a program loops: by characters
+// each call walks the text from its start again, by bytes it starts where it
+// is told. The answer is the count of matches.
+void RegisterLoop(const Implementation& ours, uint32_t mib) {
+  static const char kFile[] = "\x83\x74\x83\x40\x83\x43\x83\x8B";  // ファイル in CP932
+  static bench::Matches matches;
+  const TextFor text = [] { return g_texts->Loop(kFile, &matches); };
+  const std::string name = "loop/ja/" + std::to_string(mib) + "MiB/";
+  const RegisteredMethod* checkType = ours.Find("xsr_InStrCheckType");
+  for (const bool byCharacter : {false, true}) {
+    const char* method = byCharacter ? "xsr_StartInStr" : "xsr_StartInStrB";
+    const RegisteredMethod* search = ours.Find(method);
+    if (!search || (byCharacter && !checkType)) {
+      SkipNote(name, search ? "xsr_InStrCheckType" : method);
+      continue;
+    }
+    Register(name + (method + 4), benchmark::kMillisecond, [=](benchmark::State& state, const std::string& name) {
+      InUse* in = text();
+      if (byCharacter) standin::CallMethod(*checkType, {0});
+      const uint32_t source = standin::Word(in->source->get()), find = standin::Word(in->find->get());
+      // Past a whole match: its length in the positions the method counts.
+      const int32_t step = int32_t(byCharacter ? bench::CountCharacters(in->needle(), in->m()) : in->m());
+      Measure(state, name, byCharacter ? matches.characters : matches.bytes, in->n(), byCharacter, [=] {
+        int32_t count = 0;
+        for (int32_t p = int32_t(standin::CallMethod(*search, {1, source, find})); p > 0;
+             p = int32_t(standin::CallMethod(*search, {uint32_t(p + step), source, find})))
+          ++count;
+        return count;
+      });
+      state.counters["matches"] = byCharacter ? matches.characters : matches.bytes;
+    });
+  }
+  RegisterMemchrText(name + "memchr_text", text);
 }
 
 // The stand-in host's string services alone, called as every character
@@ -522,6 +580,7 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     else if (arg.rfind("--dense_mib=", 0) == 0) options->denseMib = uint32_t(atoi(arg.c_str() + 12));
     else if (arg.rfind("--cache_kib=", 0) == 0) options->cacheKib = uint32_t(atoi(arg.c_str() + 12));
     else if (arg.rfind("--cache_needles=", 0) == 0) options->cacheNeedles = atoi(arg.c_str() + 16);
+    else if (arg.rfind("--loop_mib=", 0) == 0) options->loopMib = uint32_t(atoi(arg.c_str() + 11));
     else if (arg.rfind("--small_needles=", 0) == 0) options->smallNeedles = atoi(arg.c_str() + 16);
     else if (arg.rfind("--rounds=", 0) == 0) options->rounds = atoi(arg.c_str() + 9);
     else if (arg.rfind("--small_min_time=", 0) == 0) options->smallMinTime = atof(arg.c_str() + 17);
@@ -531,10 +590,11 @@ bool ParseOptions(int argc, char** argv, Options* options) {
     }
   }
   if (options->corpus.empty() || options->adversarialKib == 0 || options->denseMib == 0 || options->denseMib > 1024 ||
-      options->cacheKib == 0 || options->rounds < 1) {
+      options->cacheKib == 0 || options->loopMib == 0 || options->loopMib > 1024 || options->rounds < 1) {
     fprintf(stderr,
             "usage: textsearch_bench --corpus=DIR [--plugin=FILE] [--adversarial_kib=N] [--dense_mib=N] [--rounds=N] "
-            "[--small_min_time=SECONDS] [--small_needles=K] [--cache_kib=N] [--cache_needles=K] [benchmark flags]\n");
+            "[--small_min_time=SECONDS] [--small_needles=K] [--cache_kib=N] [--cache_needles=K] [--loop_mib=N] "
+            "[benchmark flags]\n");
     return false;
   }
   return true;
@@ -590,6 +650,9 @@ int main(int argc, char** argv) {
     RegisterDense(dense, ours);
     RegisterRounds(options);
   }
+  // One round: by characters the loop takes seconds.
+  RegisterLoop(ours, options.loopMib);
+  RegisterRounds(options, 1);
   for (const Needle& needle : needles) {
     const bool small = Index(needle) < options.smallNeedles &&
                        std::find(std::begin(kSmallLengths), std::end(kSmallLengths), Length(needle)) != std::end(kSmallLengths);
