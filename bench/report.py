@@ -785,9 +785,8 @@ def between(values, ja, render=speed):
 def duration(value, ja):
     if value is None:
         return "–"
-    if value >= 1:
-        return f"{value:.1f} 秒" if ja else f"{value:.1f} s"
-    return f"{value * 1e3:.1f} ミリ秒" if ja else f"{value * 1e3:.1f} ms"
+    shown, unit = (value, "秒" if ja else "s") if value >= 1 else (value * 1e3, "ミリ秒" if ja else "ms")
+    return f"{shown:.0f} {unit}" if shown >= 10 else f"{shown:.1f} {unit}" if shown >= 1 else f"{shown:.2f} {unit}"
 
 
 def slowest_case(case, ja):
@@ -865,13 +864,14 @@ def render_guide(f, ja):
     sse2 = f.get("sse2")
     if sse2:
         if ja:
-            paragraphs.append("AVX2 のないプロセッサーでは、プラグインは SSE2 のコードを使います。SSE2 に限った"
-                              f"ビルドで同じ検索を測ると、時間は中央値で {times(sse2['median'], True)}、最大で "
-                              f"{times(sse2['worst'], True)}でした（{'DLL' if sse2['dll'] else '.so'}）。")
+            paragraphs.append("AVX2 のないプロセッサーでは、プラグインは SSE2 のコードを使います。SSE2 のコードだけを"
+                              "使うようにビルドしたもので同じ検索を測ると、AVX2 のコードと比べて時間は中央値で "
+                              f"{times(sse2['median'], True)}、最大で {times(sse2['worst'], True)}かかりました"
+                              f"（{'DLL' if sse2['dll'] else '.so'}）。")
         else:
             paragraphs.append("On a processor without AVX2 the plugin runs its SSE2 code: the build held to SSE2 "
-                              f"took {times(sse2['median'], False)} the time of the same searches (median; "
-                              f"{times(sse2['worst'], False)} at most; {'DLL' if sse2['dll'] else '.so'}).")
+                              f"takes {times(sse2['median'], False)} as long as the AVX2 code on the same searches "
+                              f"(median; at most {times(sse2['worst'], False)}; {'DLL' if sse2['dll'] else '.so'}).")
     slow = f["slowest"].get("wine") or f["slowest"].get("linux")
     if slow:
         dll, so = (speed(f["slowest"][p]["gbps"]) if f["slowest"].get(p) else "–" for p in ("wine", "linux"))
@@ -879,13 +879,12 @@ def render_guide(f, ja):
         if ja:
             paragraphs.append(f"測った中でいちばん遅かったのは、{slowest_case(slow, True)}で、DLL で {dll} GB/s"
                               f"（.so では {so} GB/s）でした。検索に不利になるように作ったテキストでも、1 バイトあたりの"
-                              "時間は、同じ大きさの無作為なバイト列に対する同じ呼び出しの最大で "
+                              "時間は、同じ大きさの無作為なバイト列に対する同じ呼び出しと比べて最大で "
                               f"{times(worst, True)}でした。")
         else:
             paragraphs.append(f"The slowest case measured is {slowest_case(slow, False)}: {dll} GB/s with the DLL "
                               f"({so} with the .so). On texts built against the search, each byte took at most "
-                              f"{times(worst, False)} the time it takes in the same call over random bytes of the same "
-                              "size.")
+                              f"{times(worst, False)} as long as in the same call over random bytes of the same size.")
     loop = f["loop"]
     if loop:
         count = f"{loop['matches']:,}" if loop.get("matches") else "–"
