@@ -130,7 +130,10 @@ class Results:
         return sorted(found, key=order_key)
 
     def impls(self, group, corpus, needle, platform="linux"):
-        return sorted({k[4] for k in self.runs if k[:4] == (platform, group, corpus, needle)})
+        """What ran on that text: the methods in METHOD_TEXT's order, then the rest by name."""
+        found = {k[4] for k in self.runs if k[:4] == (platform, group, corpus, needle)}
+        known = [m for m in METHOD_TEXT if m in found]
+        return known + sorted(found - set(known))
 
     def show(self, corpus, needle):
         """The needle's text, short, for a table."""
@@ -591,8 +594,8 @@ def cpu_model():
 
 def levels(context):
     """What each run's context says of the vector code it ran."""
-    return [(f"vector level, {PLATFORM_TEXT[p]}", f"{context[p].get('simd_level', '?')} (the processor "
-             f"{'has' if context[p].get('cpu_avx2') == 'yes' else 'lacks'} AVX2)")
+    return [(f"vector level, {PLATFORM_TEXT[p]}", f"{context[p].get('simd_level', '?')}; the processor "
+             f"{'has' if context[p].get('cpu_avx2') == 'yes' else 'lacks'} AVX2")
             for p in PLATFORMS if p in context]
 
 
@@ -1066,8 +1069,8 @@ def main():
         "text for a byte that the text lacks.\n",
         second_byte_table(r),
         "## Texts in cache, GB/s\n",
-        "The first needles of each length again, in the first KiB of the corpus given (cut after a line end), "
-        "beside the same needles' medians over the large texts.\n",
+        f"The first needles of each length again, in the first {cache_kib} KiB of each corpus or less (cut after a "
+        "line end), beside the same needles' medians over the large texts.\n",
         cache_table(r),
         "## Dense texts, GB/s\n",
         "A two-byte character repeated, the pattern standing in it as bytes at every odd offset, always inside a "

@@ -143,7 +143,7 @@ class ReportTest(unittest.TestCase):
         # Every figure has memchr's over the same text beside it.
         self.assertIn("memchr, reading", report)
         # The vector level each run recorded.
-        self.assertIn("AVX2 (the processor has AVX2)", report)
+        self.assertIn("AVX2; the processor has AVX2", report)
 
     def test_guides_get_the_figures_with_their_conditions_and_nothing_else_changes(self):
         done = self.run_report(results(hostile_factor=4.0))
