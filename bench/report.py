@@ -5,6 +5,7 @@ guides quote, and those figures written into the guides.
     report.py RESULTS_DIR REPORT.md PLOT.png --needles NEEDLES.tsv [--cache-kib N]
               [--guides GUIDE.md GUIDE.ja.md] [--setting TEXT]...
     report.py --check-guides FIGURES.json GUIDE.md GUIDE.ja.md
+    report.py --have-blocks GUIDE...
 
 RESULTS_DIR holds linux/*.json (textsearch.so) and wine/*.json (textsearch.dll
 under Wine), as scripts/bench.sh writes them, and linux_sse2/ and wine_sse2/
@@ -17,7 +18,9 @@ Beside REPORT.md go the figures the guides quote, REPORT.json. With --guides,
 each guide's block between the speed-figures markers is written from them:
 in Japanese for a file whose name ends in .ja.md, in English otherwise.
 --check-guides says whether the guides' blocks are what FIGURES.json gives
-(status 1 and the guides that differ when they are not).
+(status 1 and the guides that differ when they are not). --have-blocks
+says whether each guide has the block to write (scripts/bench.sh asks before
+it runs the suite).
 """
 
 import glob
@@ -1006,6 +1009,11 @@ they stay all over the text.
 
 def main():
     args = sys.argv[1:]
+    if args[:1] == ["--have-blocks"]:
+        for path in args[1:]:
+            with open(path, encoding="utf-8") as file:
+                guide_block(path, file.read())
+        sys.exit(0)
     if args[:1] == ["--check-guides"]:
         if len(args) < 3:
             sys.exit(__doc__)

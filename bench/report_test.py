@@ -181,6 +181,14 @@ class ReportTest(unittest.TestCase):
         self.assertNotEqual(done.returncode, 0)
         self.assertIn("guide.md has no block", done.stderr)
         self.assertFalse(os.path.exists(self.path("report.md")))
+        # What scripts/bench.sh asks before it runs the suite.
+        asked = subprocess.run([sys.executable, REPORT, "--have-blocks", self.path("guide.md")], capture_output=True,
+                               text=True)
+        self.assertNotEqual(asked.returncode, 0)
+        self.assertIn("guide.md has no block", asked.stderr)
+        with open(self.path("fresh.md"), "w", encoding="utf-8") as f:
+            f.write(GUIDE)
+        self.assertEqual(subprocess.run([sys.executable, REPORT, "--have-blocks", self.path("fresh.md")]).returncode, 0)
 
 
 if __name__ == "__main__":

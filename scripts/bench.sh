@@ -86,6 +86,8 @@ unpack_benchmark_source() {
   echo "$version" >"$dir/debian-version"
 }
 
+# The guides must have their block of speed figures before a run of minutes.
+python3 bench/report.py --have-blocks docs/guide.md docs/guide.ja.md
 scripts/setup.sh
 [ "$wine_suite" = 1 ] && unpack_benchmark_source
 cmake --preset linux >/dev/null
