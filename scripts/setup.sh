@@ -16,7 +16,7 @@ packages=(
   libbenchmark-dev:i386 gnuplot-nox dpkg-dev
   manpages-ja manpages-ja-dev debian-faq-ja
   python3 python3-markdown zip unzip
-  git binutils
+  git binutils chromium fonts-ipafont-gothic
 )
 case "${1:-}" in
   "") ;;
