@@ -34,9 +34,10 @@ th { background: #f0f0f0; }
 CJK = re.compile(r"[\u3000-\u30ff\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff\uff01-\uff9f]")
 CJK_PUNCTUATION = re.compile(r"[\u3000-\u303f\u30fb\uff01-\uff0f\uff1a-\uff20\uff3b-\uff40\uff5b-\uff65]")
 # Markup around the first or last character that a reader sees: emphasis,
-# code spans, the brackets and the target of a link.
-MARKUP_AFTER = re.compile(r"(?:\]\([^)]*\)|[*_`\]])+$")
-MARKUP_BEFORE = re.compile(r"^[*_`\[]+")
+# code spans, the brackets and the target of a link (a code span's own
+# characters are seen).
+MARKUP_AFTER = re.compile(r"`?(?:\]\([^)]*\)|[*_\]])*$")
+MARKUP_BEFORE = re.compile(r"^[*_\[]*`?")
 FENCE = re.compile(r"^\s*(```+|~~~+)")
 # Lines that begin a block of their own (list item, heading, quote, table,
 # code) rather than go on with a paragraph.

@@ -31,7 +31,8 @@ def ShellCommands(text):
     found = set()
     for line in text.splitlines():
         line = re.sub(r"(^|\s)#.*", "", line)
-        line = re.sub(r"'[^']*'", "''", line)  # quoted text is no command
+        line = re.sub(r"'[^']*'", "''", line)  # quoted text is no command,
+        line = re.sub(r'"(?:[^"\\$]|\\.)*"', '""', line)  # unless a $(...) inside runs one
         for segment in SEPARATORS.split(line):
             words = segment.split()
             while words and (words[0] in PREFIXES or re.match(r"^\w+=", words[0]) or words[0].startswith("-")
