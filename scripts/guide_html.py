@@ -29,8 +29,8 @@ th { background: #f0f0f0; }
 
 
 # Characters between which Japanese puts no space: kana, ideographs, CJK
-# punctuation, full-width and half-width forms. Its punctuation, full-width,
-# wants no space on either side, next to Latin text too.
+# punctuation, full-width and half-width forms. Beside its punctuation there
+# is none either, next to Latin text too.
 CJK = re.compile(r"[\u3000-\u30ff\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff\uff01-\uff9f]")
 CJK_PUNCTUATION = re.compile(r"[\u3000-\u303f\u30fb\uff01-\uff0f\uff1a-\uff20\uff3b-\uff40\uff5b-\uff65]")
 # Markup around the first or last character that a reader sees: emphasis,
@@ -40,8 +40,8 @@ MARKUP_AFTER = re.compile(r"`?(?:\]\([^)]*\)|[*_\]])*$")
 MARKUP_BEFORE = re.compile(r"^[*_\[]*`?")
 FENCE = re.compile(r"^\s*(```+|~~~+)")
 # Lines that begin a block of their own (list item, heading, quote, table,
-# code) rather than go on with a paragraph.
-BLOCK_START = re.compile(r"^\s*(?:[-*+]\s|\d+[.)]\s|#|>|\||```|~~~)")
+# code, HTML) rather than go on with a paragraph.
+BLOCK_START = re.compile(r"^\s*(?:[-*+]\s|\d+[.)]\s|#|>|\||```|~~~|<)")
 
 
 def JoinJapaneseLines(text):
