@@ -802,10 +802,10 @@ def slowest_case(case, ja):
     kind = ("文字単位の検索" if by_chars else "バイト単位の検索") if ja else (
         "a character search" if by_chars else "a byte search")
     if group == "dense" or (group == "worst" and corpus.startswith("dense")) or (group == "adv" and corpus == "sjis_mid"):
-        return (f"パターンのバイト列がテキストのいたるところに、いつも 2 バイト文字の途中に現れる{kind}" if ja else
+        return (f"検索文字列のバイト列がテキストのいたるところに、いつも 2 バイト文字の途中に現れる{kind}" if ja else
                 f"{kind} for a pattern whose bytes stand all over the text, always inside two-byte characters")
     if group in ("worst", "adv"):
-        return (f"同じバイトの繰り返しだけのテキストで、ほとんど一致しかけるパターンを探す{kind}" if ja else
+        return (f"同じバイトの繰り返しだけのテキストで、ほとんど一致しかける検索文字列を探す{kind}" if ja else
                 f"{kind} in a text of one byte repeated, for a pattern that almost matches it everywhere")
     return (f"{'英語' if corpus == 'en' else '日本語'}のテキストでの{kind}" if ja else
             f"{kind} in {'English' if corpus == 'en' else 'Japanese'} text")
@@ -826,11 +826,11 @@ def render_guide(f, ja):
     if ja:
         intro = (f"{f['cpu']}（ほかの処理と共用のマシン）の 1 スレッドで、プラグインの {level} のコードを使って"
                  f"測った値です。DLL は Linux 上の {wine} で実行した textsearch.dll、.so は同じコードを Linux 用に"
-                 "ビルドしたものです。数値は 1 秒あたりに処理するテキストのギガバイト数です。パターンはテキストの"
+                 "ビルドしたものです。数値は 1 秒あたりに処理するテキストのギガバイト数です。検索文字列はテキストの"
                  "末尾にだけ置いてあり、テキスト全体を読みます。英語と日本語のテキストから無作為に切り出した"
-                 "パターンについて、パターンの長さごとに中央値を求め、いちばん遅い長さからいちばん速い長さまでの"
+                 "検索文字列について、検索文字列の長さごとに中央値を求め、いちばん遅い長さからいちばん速い長さまでの"
                  "範囲を示します。")
-        header = f"| メソッドとパターン | テキスト | {cache}（キャッシュ内）、DLL | {cache}、.so | {large}、DLL | {large}、.so |"
+        header = f"| メソッドと検索文字列 | テキスト | {cache}（キャッシュ内）、DLL | {cache}、.so | {large}、DLL | {large}、.so |"
     else:
         intro = (f"Measured on {f['cpu']} (one thread; the machine is shared with other work), with the plugin "
                  f"running its {level} code. \"DLL\" is textsearch.dll run under {wine} on Linux; \".so\" is the "
