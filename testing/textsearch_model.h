@@ -1,7 +1,10 @@
 // The plain model of textsearch's five methods that every engine is checked
 // against: the linked code, the loaded library, the straightforward
-// implementation, the DLL, and the fuzz targets' calls. Written from the
-// definitions one step at a time, with none of the plugin's helpers.
+// implementation and the DLL. Written from the definitions one step at a
+// time, with none of the plugin's helpers. The argument checks and the match
+// mode are stated once here; the searches behind them are Finders, the
+// one-step walks here and, in testing/linear_model, walks whose work is
+// linear in the texts, which the fuzz targets use.
 #pragma once
 
 #include <stdint.h>
@@ -11,6 +14,15 @@
 #include <string_view>
 
 #include "host/plugin_host.h"
+
+// For the fuzz targets: the models' own branches are no coverage worth
+// steering by, and tracing their loops over long texts would cost most of a
+// run.
+#if defined(__clang__)
+#define MODEL_CODE __attribute__((noinline, no_sanitize("coverage")))
+#else
+#define MODEL_CODE
+#endif
 
 namespace model {
 
@@ -26,13 +38,29 @@ uint8_t Upper(uint8_t b);
 // after it inside the text. Walks go forward from 0 by one or two bytes.
 bool PairAt(std::string_view text, size_t i);
 
+// How a model searches once the arguments are usable.
+struct Finders {
+  // The 0-based offset of the first occurrence of find (not empty) in source
+  // at or after from, or std::string_view::npos.
+  size_t (*bytes)(std::string_view source, size_t from, std::string_view find);
+  // The 1-based number of the first character of source, from the first-th
+  // (at least 1) on, where find (not empty) matches; 0 when none does. A
+  // match starts on a character; two-byte characters compare exactly,
+  // one-byte ones also up to letter case when folds.
+  int32_t (*characters)(std::string_view source, int32_t first, std::string_view find, bool folds);
+};
+// The definitions, one position at a time: work up to the product of the
+// texts' lengths.
+extern const Finders kOneStep;
+
 // xsr_StartInStrB: the 1-based byte position of the first occurrence at or
 // after Start, or 0.
-int32_t ByteSearch(int32_t start, const Text& source, const Text& find);
+int32_t ByteSearch(int32_t start, const Text& source, const Text& find, const Finders& finders = kOneStep);
 
 // The character searches and the match mode they share.
 struct CharSearch {
   int16_t matchMode = 0;
+  const Finders* finders = &kOneStep;
 
   // xsr_InStrCheckType: the low 16 bits of Type.
   void CheckType(int32_t type);
@@ -50,8 +78,11 @@ struct CharSearch {
 bool CharSearchLocks(int32_t start, const Text& source, const Text& find);
 
 // The model as a plugin on the stand-in host, with textsearch's
-// declarations in its order; starting it clears the match mode. Its string
-// services are not used: only answers are compared.
+// declarations in its order, searching with finders; starting it clears the
+// match mode. Its string services are not used: only answers are compared.
+// One model plugin runs at a time.
+void StartPlugin(const Finders& finders, EntryResolver resolver);
+// The model plugin over the one-step walks.
 void HOST_CALL PluginMain(EntryResolver resolver);
 
 }  // namespace model
