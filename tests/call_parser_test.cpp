@@ -111,6 +111,7 @@ TEST(ShiftJisConversion, GivesTheseBytesOrRefuses) {
     const char* sjis;  // null: refused
   } kCases[] = {
       {"", ""}, {"ｶ", "\xB6"}, {"あ", "\x82\xA0"}, {"語", "\x8C\xEA"}, {"\\~", "\\~"},
+      {"ｱｲｳｴｵｶｷｸｹｺ", "\xB1\xB2\xB3\xB4\xB5\xB6\xB7\xB8\xB9\xBA"},  // one byte each, three in UTF-8
       {"～", "\x81\x60"}, {"∥", "\x81\x61"}, {"－", "\x81\x7C"}, {"￠", "\x81\x91"}, {"￡", "\x81\x92"},
       {"￢", "\x81\xCA"}, {"―", "\x81\x5C"}, {"≒", "\x81\xE0"}, {"∵", "\x81\xE6"}, {"①", "\x87\x40"},
       {"ⅰ", "\xFA\x40"}, {"纊", "\xFA\x5C"}, {"\xEE\x80\x80", "\xF0\x40"},  // U+E000, the first user-defined

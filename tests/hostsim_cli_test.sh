@@ -85,6 +85,10 @@ expect replacement-character-argument 2 "" -- "$plugin" 'xsr_InStrB("a�b", "b"
 # --sjis converts string literals from UTF-8 to code page 932.
 expect sjis 0 "10" -- --sjis "$plugin" 'xsr_InStr("ｶﾀｶﾅとひらがなABC", "abc")'
 expect sjis-kanji 0 "3" -- --sjis "$plugin" 'xsr_InStr("日本語の文字", "語")'
+# Half-width katakana are one byte in code page 932 and three in UTF-8.
+expect sjis-half-width-katakana 0 "5
+0
+10" -- --sjis "$plugin" 'xsr_InStr("ｱｲｳｴｵ","ｵ")' 'xsr_InStr("ｱｲｳｴｵ","ｶ")' 'xsr_InStrB("ｱｲｳｴｵｶｷｸｹｺ","ｺ")'
 expect sjis-invalid-utf8 2 "" -- --sjis "$plugin" 'xsr_InStr("\xff", "a")'
 expect sjis-no-cp932-form 2 "" -- --sjis "$plugin" 'xsr_InStr("😀", "a")'
 # Characters that only map one way, onto another character's bytes, are
