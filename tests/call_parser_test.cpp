@@ -34,6 +34,19 @@ TEST(CallParser, ReadsCallsWithoutArguments) {
   }
 }
 
+// The host reads names and nil without ASCII case; the name stays as written.
+TEST(CallParser, ReadsNilInAnyCase) {
+  for (const char* text : {"XSR_INSTRB(nil, \"a\")", "XSR_INSTRB(NIL, \"a\")", "XSR_INSTRB( Nil , \"a\")"}) {
+    ParsedCall call;
+    size_t consumed = 0;
+    std::string error;
+    ASSERT_TRUE(ParseCall(text, &call, &consumed, &error)) << text << ": " << error;
+    EXPECT_EQ(call.method, "XSR_INSTRB");
+    ASSERT_EQ(call.arguments.size(), 2u) << text;
+    EXPECT_EQ(call.arguments[0].kind, CallArgument::kNil) << text;
+  }
+}
+
 TEST(CallParser, IntegersCoverTheWhole32BitRange) {
   ParsedCall call;
   size_t consumed = 0;

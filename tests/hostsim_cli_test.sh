@@ -32,6 +32,10 @@ expect calls 0 "5
 2
 0" -- "$plugin" 'xsr_StartInStrB(3, "abcabc", "bc")' 'xsr_InStrB("aaab", "aab")' 'xsr_InStrB(nil, "a")'
 expect unknown-method 2 "" -- "$plugin" 'xsr_Nothing("a")'
+# The host's names are read without ASCII case, and so is nil.
+expect names-without-case 0 "3
+0
+3" -- "$plugin" 'XSR_INSTR("abcABC", "C")' 'Xsr_InStrB(NIL, "a")' 'xsr_startinstrb(2, "abab", "ab")'
 expect too-few-arguments 2 "" -- "$plugin" 'xsr_InStrB("a")'
 expect wrong-type 2 "" -- "$plugin" 'xsr_StartInStrB("1", "a", "a")'
 expect nil-integer 2 "" -- "$plugin" 'xsr_StartInStrB(nil, "a", "a")'
