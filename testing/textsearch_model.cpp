@@ -2,18 +2,9 @@
 
 namespace model {
 
-MODEL_CODE bool IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-MODEL_CODE bool IsTrail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-MODEL_CODE bool IsLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
-MODEL_CODE uint8_t Upper(uint8_t b) { return b >= 'a' && b <= 'z' ? uint8_t(b - 0x20) : b; }
-
-MODEL_CODE bool PairAt(std::string_view text, size_t i) {
-  return i + 1 < text.size() && IsLead(uint8_t(text[i])) && IsTrail(uint8_t(text[i + 1]));
-}
-
 void CharSearch::CheckType(int32_t type) { matchMode = int16_t(uint32_t(type) & 0xFFFF); }
 
-MODEL_CODE bool CharSearch::Folds(std::string_view find) const {
+bool CharSearch::Folds(std::string_view find) const {
   if (matchMode != 0) return false;
   for (size_t i = 0; i < find.size(); i += PairAt(find, i) ? 2 : 1)
     if (!PairAt(find, i) && IsLetter(uint8_t(find[i]))) return true;
@@ -22,8 +13,8 @@ MODEL_CODE bool CharSearch::Folds(std::string_view find) const {
 
 namespace {
 
-// Byte by byte: no library search, and no memcmp for the fuzzer to trace.
-MODEL_CODE size_t OneStepBytes(std::string_view source, size_t from, std::string_view find) {
+// Byte by byte, with no library search.
+size_t OneStepBytes(std::string_view source, size_t from, std::string_view find) {
   for (size_t at = from; at < source.size() && find.size() <= source.size() - at; ++at) {
     size_t k = 0;
     while (k < find.size() && source[at + k] == find[k]) ++k;
@@ -34,7 +25,7 @@ MODEL_CODE size_t OneStepBytes(std::string_view source, size_t from, std::string
 
 // find's characters against the bytes at text[at]: a two-byte character
 // byte for byte, a one-byte character also up to letter case when folding.
-MODEL_CODE bool MatchesAt(std::string_view text, size_t at, std::string_view find, bool folds) {
+bool MatchesAt(std::string_view text, size_t at, std::string_view find, bool folds) {
   if (find.size() > text.size() - at) return false;
   for (size_t i = 0; i < find.size(); ++i) {
     const uint8_t t = uint8_t(text[at + i]), f = uint8_t(find[i]);
@@ -48,7 +39,7 @@ MODEL_CODE bool MatchesAt(std::string_view text, size_t at, std::string_view fin
   return true;
 }
 
-MODEL_CODE int32_t OneStepCharacters(std::string_view source, int32_t first, std::string_view find, bool folds) {
+int32_t OneStepCharacters(std::string_view source, int32_t first, std::string_view find, bool folds) {
   int32_t character = 0;
   for (size_t at = 0; at < source.size(); at += PairAt(source, at) ? 2 : 1)
     if (++character >= first && MatchesAt(source, at, find, folds)) return character;

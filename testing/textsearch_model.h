@@ -15,28 +15,22 @@
 
 #include "host/plugin_host.h"
 
-// For the fuzz targets: the models' own branches are no coverage worth
-// steering by, and tracing their loops over long texts would cost most of a
-// run.
-#if defined(__clang__)
-#define MODEL_CODE __attribute__((noinline, no_sanitize("coverage")))
-#else
-#define MODEL_CODE
-#endif
-
 namespace model {
 
 using Text = std::optional<std::string>;  // nullopt: nil
 
 // Shift_JIS byte classes: lead 0x81-0x9F and 0xE0-0xFC, trail 0x40-0x7E and
 // 0x80-0xFC. ASCII letters and their upper case, with no locale.
-bool IsLead(uint8_t b);
-bool IsTrail(uint8_t b);
-bool IsLetter(uint8_t b);
-uint8_t Upper(uint8_t b);
+// Inline: the linear walks test them on every byte of long texts.
+inline bool IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+inline bool IsTrail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+inline bool IsLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+inline uint8_t Upper(uint8_t b) { return b >= 'a' && b <= 'z' ? uint8_t(b - 0x20) : b; }
 // Whether a two-byte character begins at i: a lead byte with a trail byte
 // after it inside the text. Walks go forward from 0 by one or two bytes.
-bool PairAt(std::string_view text, size_t i);
+inline bool PairAt(std::string_view text, size_t i) {
+  return i + 1 < text.size() && IsLead(uint8_t(text[i])) && IsTrail(uint8_t(text[i + 1]));
+}
 
 // How a model searches once the arguments are usable.
 struct Finders {
