@@ -87,7 +87,9 @@ class Input {
   // A text, after a length byte L:
   //   L below 0xF0  L bytes;
   //   0xF0 to 0xF7  a unit (a length byte, 1 + it % 32 bytes) repeated to a
-  //                 16-bit word times eight bytes, up to half a MiB;
+  //                 16-bit word times 2^(L - 0xF0) / 16 bytes: up to 4 KiB,
+  //                 8 KiB, ... half a MiB, so that each size class is drawn
+  //                 as often as any other and long texts are not the rule;
   //   0xF8          a unit repeated to a 24-bit length, up to 16 MiB: long
   //                 enough for the longest patterns' side-by-side chains and
   //                 for the fast path to resume after a hostile stretch;
@@ -104,7 +106,7 @@ class Input {
       Bytes(Word24(), text);
     } else {
       Bytes(1 + Byte() % 32, text);
-      const size_t total = length == 0xF8 ? Word24() : size_t(Word16()) * 8;
+      const size_t total = length == 0xF8 ? Word24() : (size_t(Word16()) << (length - 0xF0)) / 16;
       if (!text->empty()) {
         text->reserve(total);  // so that each append copies from the text in place
         while (text->size() < total) text->append(*text, 0, std::min(text->size(), total - text->size()));
@@ -131,9 +133,7 @@ class HeldString {
   HeldString() = default;
   HeldString(const HeldString&) = delete;
   HeldString& operator=(const HeldString&) = delete;
-  ~HeldString() {
-    if (base_) munmap(base_, (3 + contentPages_) * kPage);
-  }
+  ~HeldString() { Unmap(); }
 
   // Holds text, or nil, until the next Hold.
   void Hold(const Text& text) {
@@ -141,11 +141,11 @@ class HeldString {
     if (nil_) return;
     const size_t size = text->size() + 1;  // + the junk byte before the text
     if (size > contentPages_ * kPage) Map(std::max(contentPages_ * 2, (size + kPage - 1) / kPage));
-    uint8_t* const contentStart = base_ + 2 * kPage;
-    uint8_t* const contentEnd = contentStart + contentPages_ * kPage;
-    uint8_t* const buffer = contentEnd - size;
-    ASAN_UNPOISON_MEMORY_REGION(contentStart, contentEnd - contentStart);
-    ASAN_POISON_MEMORY_REGION(contentStart, buffer - contentStart);
+    uint8_t* const buffer = base_ + (2 + contentPages_) * kPage - size;
+    // Only the stretch between the last text's start and this one's changes.
+    if (buffer < buffer_) ASAN_UNPOISON_MEMORY_REGION(buffer, buffer_ - buffer);
+    if (buffer > buffer_) ASAN_POISON_MEMORY_REGION(buffer_, buffer - buffer_);
+    buffer_ = buffer;
     buffer[0] = standin::kJunkByte;
     if (!text->empty()) memcpy(buffer + 1, text->data(), text->size());
     *record_ = {standin::kJunkWord, buffer, standin::kJunkWord, uint32_t(text->size())};
@@ -155,8 +155,15 @@ class HeldString {
  private:
   static inline const size_t kPage = size_t(sysconf(_SC_PAGESIZE));
 
+  // The shadow of unmapped pages keeps its poison for whatever is mapped there next.
+  void Unmap() {
+    if (!base_) return;
+    ASAN_UNPOISON_MEMORY_REGION(base_ + 2 * kPage, buffer_ - (base_ + 2 * kPage));
+    munmap(base_, (3 + contentPages_) * kPage);
+  }
+
   void Map(size_t contentPages) {
-    if (base_) munmap(base_, (3 + contentPages_) * kPage);
+    Unmap();
     const size_t size = (3 + contentPages) * kPage;
     void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED) Fail("cannot map " + std::to_string(size) + " bytes for a string");
@@ -165,11 +172,13 @@ class HeldString {
     mprotect(base_ + kPage, kPage, PROT_NONE);
     mprotect(base_ + (2 + contentPages) * kPage, kPage, PROT_NONE);
     record_ = reinterpret_cast<HostString*>(base_ + kPage - sizeof(HostString));
+    buffer_ = base_ + 2 * kPage;  // nothing poisoned yet
   }
 
   uint8_t* base_ = nullptr;
   size_t contentPages_ = 0;
   HostString* record_ = nullptr;
+  uint8_t* buffer_ = nullptr;  // the text's junk byte; the content pages before it are poisoned
   bool nil_ = true;
 };
 
