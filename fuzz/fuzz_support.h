@@ -91,18 +91,38 @@ class Input {
   //                 8 KiB, ... half a MiB, so that each size class is drawn
   //                 as often as any other and long texts are not the rule;
   //   0xF8          a unit repeated to a 24-bit length, up to 16 MiB: long
-  //                 enough for the longest patterns' side-by-side chains and
-  //                 for the fast path to resume after a hostile stretch;
-  //   0xF9 to 0xFF  a 24-bit length, then that many bytes, or what is left.
-  // The costly form is a value that libFuzzer's mutations favour no more
-  // than any other (they favour 0x00 and 0xFF).
+  //                 enough for the longest patterns' side-by-side chains;
+  //   0xF9          two texts read as here, one after the other: a hostile
+  //                 stretch and then a plain one, for the fast path to resume;
+  //   0xFA to 0xFF  a 24-bit length, then that many bytes, or what is left.
+  // The costly forms are values that libFuzzer's mutations favour no more
+  // than any other (they favour 0x00 and 0xFF). No text is longer than
+  // kLongestText.
   // With a byte map, each byte b stands for map[b].
   // Reads into *text, whose memory is kept for the next text.
   void Text(std::string* text, const ByteMap* map = nullptr) {
+    ReadText(text, 0);
+    if (map)
+      for (char& c : *text) c = (*map)[uint8_t(c)];
+  }
+  static constexpr size_t kLongestText = size_t(1) << 24;
+
+ private:
+  // Texts within texts go this deep at most; deeper, 0xF9 is an empty text.
+  static constexpr int kDeepestPart = 3;
+
+  void ReadText(std::string* text, int depth) {
     const uint8_t length = Byte();
     if (length < 0xF0) {
       Bytes(length, text);
-    } else if (length > 0xF8) {
+    } else if (length == 0xF9) {
+      text->clear();
+      if (depth == kDeepestPart) return;
+      ReadText(text, depth + 1);
+      std::string second;
+      ReadText(&second, depth + 1);
+      text->append(second, 0, kLongestText - std::min(text->size(), kLongestText));
+    } else if (length > 0xF9) {
       Bytes(Word24(), text);
     } else {
       Bytes(1 + Byte() % 32, text);
@@ -113,11 +133,8 @@ class Input {
       }
       text->resize(std::min(text->size(), total));
     }
-    if (map)
-      for (char& c : *text) c = (*map)[uint8_t(c)];
   }
 
- private:
   const uint8_t* at_;
   const uint8_t* end_;
 };
