@@ -28,6 +28,11 @@ void RunOneCall(fuzz::Input& in) {
   const bool withStart = op & 1;
   const int32_t start = withStart ? in.Integer() : 1;
 
+  const auto call = [&] {
+    return (withStart ? "xsr_StartInStrB(" + std::to_string(start) + ", " : std::string("xsr_InStrB(")) +
+           fuzz::Show(source) + ", " + fuzz::Show(find) + ")";
+  };
+  fuzz::Trace(call);
   const int32_t expected = model::ByteSearch(start, source, find, model::kLinear);
   g_sourceArgument.Hold(source);
   g_findArgument.Hold(find);
@@ -35,10 +40,8 @@ void RunOneCall(fuzz::Input& in) {
   standin::ClearHostRecord();
   const int32_t got = withStart ? int32_t(fuzz::Call("xsr_StartInStrB", {uint32_t(start), sourceWord, findWord}))
                                 : int32_t(fuzz::Call("xsr_InStrB", {sourceWord, findWord}));
-  const std::string call = (withStart ? "xsr_StartInStrB(" + std::to_string(start) + ", " : std::string("xsr_InStrB(")) +
-                           fuzz::Show(source) + ", " + fuzz::Show(find) + ")";
-  if (got != expected) fuzz::Fail(call + " gave " + std::to_string(got) + ", expected " + std::to_string(expected));
-  if (!standin::HostRecord().empty()) fuzz::Fail(call + " asked the host for something; byte searches never lock");
+  if (got != expected) fuzz::Fail(call() + " gave " + std::to_string(got) + ", expected " + std::to_string(expected));
+  if (!standin::HostRecord().empty()) fuzz::Fail(call() + " asked the host for something; byte searches never lock");
   fuzz::CheckNothingHeld(call);
 }
 

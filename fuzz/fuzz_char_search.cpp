@@ -34,6 +34,7 @@ void RunOneCall(fuzz::Input& in, model::CharSearch& model) {
   const uint8_t op = in.Byte();
   if ((op & 3) == 0) {
     const int32_t type = in.Integer();
+    fuzz::Trace([&] { return "xsr_InStrCheckType(" + std::to_string(type) + ")"; });
     standin::ClearHostRecord();
     fuzz::Call("xsr_InStrCheckType", {uint32_t(type)});
     model.CheckType(type);
@@ -53,6 +54,11 @@ void RunOneCall(fuzz::Input& in, model::CharSearch& model) {
   const int32_t start = withStart ? in.Integer() : 1;
 
   const int16_t modeBefore = model.matchMode;
+  const auto call = [&] {
+    return (withStart ? "xsr_StartInStr(" + std::to_string(start) + ", " : std::string("xsr_InStr(")) +
+           fuzz::Show(source) + ", " + fuzz::Show(find) + ") with match mode " + std::to_string(modeBefore);
+  };
+  fuzz::Trace(call);
   const int32_t expected = model.StartInStr(start, source, find);
   g_sourceArgument.Hold(source);
   g_findArgument.Hold(find);
@@ -60,17 +66,14 @@ void RunOneCall(fuzz::Input& in, model::CharSearch& model) {
   standin::ClearHostRecord();
   const int32_t got = withStart ? int32_t(fuzz::Call("xsr_StartInStr", {uint32_t(start), sourceWord, findWord}))
                                 : int32_t(fuzz::Call("xsr_InStr", {sourceWord, findWord}));
-  const std::string call = (withStart ? "xsr_StartInStr(" + std::to_string(start) + ", " : std::string("xsr_InStr(")) +
-                           fuzz::Show(source) + ", " + fuzz::Show(find) + ") with match mode " +
-                           std::to_string(modeBefore);
-  if (got != expected) fuzz::Fail(call + " gave " + std::to_string(got) + ", expected " + std::to_string(expected));
+  if (got != expected) fuzz::Fail(call() + " gave " + std::to_string(got) + ", expected " + std::to_string(expected));
 
   // Both strings are locked, Source first, once the arguments pass their
   // checks, and unlocked in the same order; otherwise nothing is.
   const std::vector<std::string> expectedCalls =
       test_support::CharSearchServiceCalls(model::CharSearchLocks(start, source, find));
   if (test_support::ServiceCalls(sourceWord, findWord) != expectedCalls)
-    fuzz::Fail(call + ": the host saw other lock calls than Source, find, then their unlocks in that order");
+    fuzz::Fail(call() + ": the host saw other lock calls than Source, find, then their unlocks in that order");
   fuzz::CheckNothingHeld(call);
 }
 

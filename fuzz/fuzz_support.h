@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testing/host_checks.h"
@@ -35,7 +36,24 @@ using test_support::Text;
   abort();
 }
 
-// A text for messages: quoted bytes, cut short when long.
+// CRC-32 as zlib computes it.
+inline uint32_t Crc32(std::string_view bytes) {
+  static const std::array<uint32_t, 256> kTable = [] {
+    std::array<uint32_t, 256> table;
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >> 1) : c >> 1;
+      table[i] = c;
+    }
+    return table;
+  }();
+  uint32_t crc = 0xFFFFFFFF;
+  for (const char b : bytes) crc = kTable[(crc ^ uint8_t(b)) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+// A text for messages: quoted bytes, cut short when long, then its length
+// and its CRC-32, which tell it from other texts of that length.
 inline std::string Show(const Text& text) {
   if (!text) return "nil";
   std::string shown = "\"";
@@ -45,8 +63,19 @@ inline std::string Show(const Text& text) {
     snprintf(escaped, sizeof escaped, b >= 0x20 && b < 0x7F && b != '"' && b != '\\' ? "%c" : "\\x%02X", b);
     shown += escaped;
   }
-  shown += text->size() > 64 ? "\"... (" + std::to_string(text->size()) + " bytes)" : "\"";
-  return shown;
+  if (text->size() <= 64) return shown + "\"";
+  char tail[64];
+  snprintf(tail, sizeof tail, "\"... (%zu bytes, CRC-32 %08X)", text->size(), unsigned(Crc32(*text)));
+  return shown + tail;
+}
+
+// With FUZZ_TRACE set, each call described on stderr as it is made, so that
+// a seed can be shown to spell the calls it means to. describe() gives the
+// description; it runs only when tracing.
+template <class Describe>
+void Trace(const Describe& describe) {
+  static const bool tracing = getenv("FUZZ_TRACE") != nullptr;
+  if (tracing) fprintf(stderr, "fuzz: call: %s\n", describe().c_str());
 }
 
 // What each input byte stands for in a text.
@@ -222,10 +251,11 @@ inline uint32_t Call(const std::string& method, const std::vector<uint32_t>& arg
 }
 
 // After every call: no string left locked, each unlock releasing the oldest
-// lock, and every work buffer released exactly once.
-inline void CheckNothingHeld(const std::string& call) {
+// lock, and every work buffer released exactly once. describe() names the call.
+template <class Describe>
+void CheckNothingHeld(const Describe& describe) {
   const std::string left = test_support::NothingLeftHeld();
-  if (!left.empty()) Fail(call + ": " + left + " after it");
+  if (!left.empty()) Fail(describe() + ": " + left + " after it");
 }
 
 }  // namespace fuzz

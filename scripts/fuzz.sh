@@ -9,7 +9,7 @@
 # N worker processes (default: the machine's cores) share the targets: one
 # for call_parser, the rest split among the search targets; each target runs
 # for M minutes (default 25, at most 30) from fresh: the seeds of fuzz/corpus/
-# and those fuzz/make_seeds.py writes (hostile and dense texts up to 16 MiB),
+# and those fuzz/make_seeds.py writes (hostile and dense texts up to 8 MiB),
 # with inputs up to 256 KiB reached from the start. Then every target's final
 # corpus runs once under the linux-fuzz-coverage build, and the report goes
 # to docs/fuzzing-report.md: executions, time, corpus, findings, and the
@@ -72,6 +72,22 @@ summarize() {  # summarize LOGDIR FINDINGSDIR TARGET...
   [ "$failed" = 0 ]
 }
 
+# The generated seeds spell the calls they mean to: each seed's calls, as the
+# target describes them under FUZZ_TRACE, are those make_seeds.py wrote down.
+# Running them also shows that none of them is a finding.
+check_seeds() {  # check_seeds SEEDDIR
+  local seeds=$1 target
+  for target in byte_search char_search; do
+    # -detect_leaks=0: no second run of an input that allocated more than it freed.
+    FUZZ_TRACE=1 "$out/fuzz_$target" -detect_leaks=0 "$seeds/$target"/* 2>&1 |
+      awk '/^Running: / { name = $2; sub(".*/", "", name) } /^fuzz: call: / { sub("^fuzz: call: ", ""); print name ": " $0 }' \
+      >"$seeds/$target.seen" || fail "$target: a seed failed; run build/linux-fuzz/fuzz_$target $seeds/$target/*"
+    diff -u "$seeds/$target.calls" "$seeds/$target.seen" >"$seeds/$target.diff" ||
+      fail "$target: the seeds do not spell the calls fuzz/make_seeds.py meant (see $seeds/$target.diff)"
+  done
+  echo "fuzz: the generated seeds spell the calls they mean to"
+}
+
 if [ $campaign = no ]; then
   seconds=${FUZZ_SECONDS:-60}
   if ! [[ $seconds =~ ^[0-9]+$ ]] || [ "$seconds" -eq 0 ]; then
@@ -79,6 +95,9 @@ if [ $campaign = no ]; then
   fi
   cmake --preset linux-fuzz >/dev/null
   cmake --build --preset linux-fuzz
+  rm -rf "$out/seeds"
+  python3 fuzz/make_seeds.py "$out/seeds"
+  check_seeds "$out/seeds"
 
   run() {  # run TARGET: one bounded libFuzzer run; its log and status in $out/runs/
     local target=$1 status=0
@@ -126,6 +145,7 @@ campaign_dir=$out/campaign
 rm -rf "$campaign_dir"
 mkdir -p "$campaign_dir/logs" "$campaign_dir/coverage"
 python3 fuzz/make_seeds.py "$campaign_dir/seeds"
+check_seeds "$campaign_dir/seeds"
 
 # One worker for the call parser, whose inputs are short; the search targets
 # share the rest, the character searches taking what does not divide evenly.
