@@ -1,5 +1,5 @@
 // Fuzz target: xsr_InStrB and xsr_StartInStrB, called as the host calls them,
-// against the model.
+// against the model whose work is linear in the texts.
 //
 // Input, repeated up to 16 times: an op byte (bit 0: xsr_StartInStrB, else
 // xsr_InStrB; bit 1: Source nil; bit 2: find nil; bit 3: find taken from
@@ -11,31 +11,37 @@ namespace {
 
 using fuzz::Text;
 
+// Kept from call to call, so that long texts reuse their memory.
+Text g_source = std::string(), g_find = std::string();
+fuzz::HeldString g_sourceArgument, g_findArgument;
+
 void RunOneCall(fuzz::Input& in) {
   const uint8_t op = in.Byte();
-  Text source = in.Text(), find = in.Text();
+  std::string &s = *g_source, &f = *g_find;
+  in.Text(&s);
+  in.Text(&f);
   const uint32_t offset = in.Word32();
-  if (op & 8 && !source->empty()) {
-    const size_t at = offset % source->size();
-    find = source->substr(at, std::max<size_t>(1, find->size()));
-  }
-  if (op & 16) source->replace(offset % (source->size() + 1), find->size(), *find);
-  fuzz::CutToBoundedWork(*source, *find);
-  if (op & 2) source.reset();
-  if (op & 4) find.reset();
+  if (op & 8 && !s.empty()) f.assign(s, offset % s.size(), std::max<size_t>(1, f.size()));
+  if (op & 16) s.replace(offset % (s.size() + 1), f.size(), f);
+  const Text& source = op & 2 ? fuzz::kNil : g_source;
+  const Text& find = op & 4 ? fuzz::kNil : g_find;
   const bool withStart = op & 1;
   const int32_t start = withStart ? in.Integer() : 1;
 
-  const int32_t expected = model::ByteSearch(start, source, find);
-  test_support::StringArgument sourceArgument(source), findArgument(find);
+  const auto call = [&] {
+    return (withStart ? "xsr_StartInStrB(" + std::to_string(start) + ", " : std::string("xsr_InStrB(")) +
+           fuzz::Show(source) + ", " + fuzz::Show(find) + ")";
+  };
+  fuzz::Trace(call);
+  const int32_t expected = model::ByteSearch(start, source, find, model::kLinear);
+  g_sourceArgument.Hold(source);
+  g_findArgument.Hold(find);
+  const uint32_t sourceWord = g_sourceArgument.word(), findWord = g_findArgument.word();
   standin::ClearHostRecord();
-  const int32_t got =
-      withStart ? int32_t(fuzz::Call("xsr_StartInStrB", {uint32_t(start), sourceArgument.word(), findArgument.word()}))
-                : int32_t(fuzz::Call("xsr_InStrB", {sourceArgument.word(), findArgument.word()}));
-  const std::string call = (withStart ? "xsr_StartInStrB(" + std::to_string(start) + ", " : std::string("xsr_InStrB(")) +
-                           fuzz::Show(source) + ", " + fuzz::Show(find) + ")";
-  if (got != expected) fuzz::Fail(call + " gave " + std::to_string(got) + ", expected " + std::to_string(expected));
-  if (!standin::HostRecord().empty()) fuzz::Fail(call + " asked the host for something; byte searches never lock");
+  const int32_t got = withStart ? int32_t(fuzz::Call("xsr_StartInStrB", {uint32_t(start), sourceWord, findWord}))
+                                : int32_t(fuzz::Call("xsr_InStrB", {sourceWord, findWord}));
+  if (got != expected) fuzz::Fail(call() + " gave " + std::to_string(got) + ", expected " + std::to_string(expected));
+  if (!standin::HostRecord().empty()) fuzz::Fail(call() + " asked the host for something; byte searches never lock");
   fuzz::CheckNothingHeld(call);
 }
 

@@ -19,46 +19,61 @@ const std::string kAlphabet = {'\x81', '\x82', '\x83', '\x9F', '\xE0', '\xFC',  
                                '\x40', '\x41', '\x5A', '\x61', '\x7A', '\x7E', '\x80', '\xA0', '\xDF',
                                '\x7F', '\xFD', '\xFF', '\x60', '\x5B', '\x7B', '\x20', '1',
                                'a',    'A',    'b',    'B',    'x',    'X'};
+// Byte b of a text drawn from the alphabet stands for kAlphabet[b % its size].
+const fuzz::ByteMap kFromAlphabet = [] {
+  fuzz::ByteMap map;
+  for (size_t b = 0; b < map.size(); ++b) map[b] = kAlphabet[b % kAlphabet.size()];
+  return map;
+}();
+
+// Kept from call to call, so that long texts reuse their memory.
+Text g_source = std::string(), g_find = std::string();
+fuzz::HeldString g_sourceArgument, g_findArgument;
 
 void RunOneCall(fuzz::Input& in, model::CharSearch& model) {
   const uint8_t op = in.Byte();
   if ((op & 3) == 0) {
     const int32_t type = in.Integer();
+    fuzz::Trace([&] { return "xsr_InStrCheckType(" + std::to_string(type) + ")"; });
     standin::ClearHostRecord();
     fuzz::Call("xsr_InStrCheckType", {uint32_t(type)});
     model.CheckType(type);
     if (!standin::HostRecord().empty()) fuzz::Fail("xsr_InStrCheckType asked the host for something");
     return;
   }
-  const std::string alphabet = op & 64 ? kAlphabet : std::string();
-  Text source = in.Text(alphabet), find = in.Text(alphabet);
+  const fuzz::ByteMap* map = op & 64 ? &kFromAlphabet : nullptr;
+  std::string &s = *g_source, &f = *g_find;
+  in.Text(&s, map);
+  in.Text(&f, map);
   const uint32_t offset = in.Word32();
-  if (op & 16 && !source->empty()) find = source->substr(offset % source->size(), std::max<size_t>(1, find->size()));
-  if (op & 32) source->replace(offset % (source->size() + 1), find->size(), *find);
-  fuzz::CutToBoundedWork(*source, *find);
-  if (op & 4) source.reset();
-  if (op & 8) find.reset();
+  if (op & 16 && !s.empty()) f.assign(s, offset % s.size(), std::max<size_t>(1, f.size()));
+  if (op & 32) s.replace(offset % (s.size() + 1), f.size(), f);
+  const Text& source = op & 4 ? fuzz::kNil : g_source;
+  const Text& find = op & 8 ? fuzz::kNil : g_find;
   const bool withStart = (op & 3) >= 2;
   const int32_t start = withStart ? in.Integer() : 1;
 
   const int16_t modeBefore = model.matchMode;
+  const auto call = [&] {
+    return (withStart ? "xsr_StartInStr(" + std::to_string(start) + ", " : std::string("xsr_InStr(")) +
+           fuzz::Show(source) + ", " + fuzz::Show(find) + ") with match mode " + std::to_string(modeBefore);
+  };
+  fuzz::Trace(call);
   const int32_t expected = model.StartInStr(start, source, find);
-  test_support::StringArgument sourceArgument(source), findArgument(find);
+  g_sourceArgument.Hold(source);
+  g_findArgument.Hold(find);
+  const uint32_t sourceWord = g_sourceArgument.word(), findWord = g_findArgument.word();
   standin::ClearHostRecord();
-  const int32_t got =
-      withStart ? int32_t(fuzz::Call("xsr_StartInStr", {uint32_t(start), sourceArgument.word(), findArgument.word()}))
-                : int32_t(fuzz::Call("xsr_InStr", {sourceArgument.word(), findArgument.word()}));
-  const std::string call = (withStart ? "xsr_StartInStr(" + std::to_string(start) + ", " : std::string("xsr_InStr(")) +
-                           fuzz::Show(source) + ", " + fuzz::Show(find) + ") with match mode " +
-                           std::to_string(modeBefore);
-  if (got != expected) fuzz::Fail(call + " gave " + std::to_string(got) + ", expected " + std::to_string(expected));
+  const int32_t got = withStart ? int32_t(fuzz::Call("xsr_StartInStr", {uint32_t(start), sourceWord, findWord}))
+                                : int32_t(fuzz::Call("xsr_InStr", {sourceWord, findWord}));
+  if (got != expected) fuzz::Fail(call() + " gave " + std::to_string(got) + ", expected " + std::to_string(expected));
 
   // Both strings are locked, Source first, once the arguments pass their
   // checks, and unlocked in the same order; otherwise nothing is.
   const std::vector<std::string> expectedCalls =
       test_support::CharSearchServiceCalls(model::CharSearchLocks(start, source, find));
-  if (test_support::ServiceCalls(sourceArgument.word(), findArgument.word()) != expectedCalls)
-    fuzz::Fail(call + ": the host saw other lock calls than Source, find, then their unlocks in that order");
+  if (test_support::ServiceCalls(sourceWord, findWord) != expectedCalls)
+    fuzz::Fail(call() + ": the host saw other lock calls than Source, find, then their unlocks in that order");
   fuzz::CheckNothingHeld(call);
 }
 
@@ -68,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Textsearch();
   work_buffers::ResetCounts();
   model::CharSearch model;
+  model.finders = &model::kLinear;
   fuzz::Call("xsr_InStrCheckType", {0});  // each input starts in automatic mode
   fuzz::Input in(data, size);
   for (int calls = 0; calls < 16 && !in.AtEnd(); ++calls) RunOneCall(in, model);

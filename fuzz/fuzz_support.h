@@ -1,22 +1,30 @@
-// What the fuzz targets share beyond test_support's model, arguments and
-// checks: textsearch's linked code started once through REALPluginMain on the
-// stand-in host, a reader that turns any input into arguments, and the end
-// of the run on the first difference, so that libFuzzer keeps the input.
+// What the fuzz targets share beyond test_support's model and checks:
+// textsearch's linked code started once through REALPluginMain on the
+// stand-in host, String arguments that keep their memory from call to call,
+// a reader that turns any input into arguments, and the end of the run on
+// the first difference, so that libFuzzer keeps the input.
 #pragma once
 
 #include <limits.h>
+#include <sanitizer/asan_interface.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "testing/host_checks.h"
+#include "testing/linear_model.h"
 #include "testing/linked_textsearch.h"
 
 namespace fuzz {
@@ -28,7 +36,24 @@ using test_support::Text;
   abort();
 }
 
-// A text for messages: quoted bytes, cut short when long.
+// CRC-32 as zlib computes it.
+inline uint32_t Crc32(std::string_view bytes) {
+  static const std::array<uint32_t, 256> kTable = [] {
+    std::array<uint32_t, 256> table;
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320 ^ (c >> 1) : c >> 1;
+      table[i] = c;
+    }
+    return table;
+  }();
+  uint32_t crc = 0xFFFFFFFF;
+  for (const char b : bytes) crc = kTable[(crc ^ uint8_t(b)) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+// A text for messages: quoted bytes, cut short when long, then its length
+// and its CRC-32, which tell it from other texts of that length.
 inline std::string Show(const Text& text) {
   if (!text) return "nil";
   std::string shown = "\"";
@@ -38,9 +63,23 @@ inline std::string Show(const Text& text) {
     snprintf(escaped, sizeof escaped, b >= 0x20 && b < 0x7F && b != '"' && b != '\\' ? "%c" : "\\x%02X", b);
     shown += escaped;
   }
-  shown += text->size() > 64 ? "\"... (" + std::to_string(text->size()) + " bytes)" : "\"";
-  return shown;
+  if (text->size() <= 64) return shown + "\"";
+  char tail[64];
+  snprintf(tail, sizeof tail, "\"... (%zu bytes, CRC-32 %08X)", text->size(), unsigned(Crc32(*text)));
+  return shown + tail;
 }
+
+// With FUZZ_TRACE set, each call described on stderr as it is made, so that
+// a seed can be shown to spell the calls it means to. describe() gives the
+// description; it runs only when tracing.
+template <class Describe>
+void Trace(const Describe& describe) {
+  static const bool tracing = getenv("FUZZ_TRACE") != nullptr;
+  if (tracing) fprintf(stderr, "fuzz: call: %s\n", describe().c_str());
+}
+
+// What each input byte stands for in a text.
+using ByteMap = std::array<char, 256>;
 
 // The input read from the front; past its end every read gives zero bytes.
 class Input {
@@ -49,17 +88,17 @@ class Input {
   bool AtEnd() const { return at_ == end_; }
   uint8_t Byte() { return at_ < end_ ? *at_++ : 0; }
   uint32_t Word16() { return Byte() | uint32_t(Byte()) << 8; }
+  uint32_t Word24() { return Word16() | uint32_t(Byte()) << 16; }
   uint32_t Word32() { return Word16() | Word16() << 16; }
-  std::string Bytes(size_t n) {
+  void Bytes(size_t n, std::string* bytes) {
     n = std::min(n, size_t(end_ - at_));
-    std::string bytes(reinterpret_cast<const char*>(at_), n);
+    bytes->assign(reinterpret_cast<const char*>(at_), n);
     at_ += n;
-    return bytes;
   }
 
   // An Integer argument: one byte read as a small signed value, or one of the
-  // extremes, or a whole 32-bit word, or a 16-bit word as is or times four
-  // (positions inside the long texts).
+  // extremes, or a whole 32-bit word, or a 16-bit word as is, times four or
+  // times 256 (positions inside the long texts).
   int32_t Integer() {
     switch (const uint8_t b = Byte()) {
       case 0x80: return int32_t(Word32());
@@ -69,44 +108,127 @@ class Input {
       case 0x84: return INT32_MAX - 1;
       case 0x85: return int32_t(Word16());
       case 0x86: return int32_t(Word16() * 4);
+      case 0x87: return int32_t(Word16() * 256);
       default: return int8_t(b);
     }
   }
 
-  // A text: a length byte; below 0xF0 that many bytes follow. From 0xF0 a
-  // unit (length byte, bytes) follows, repeated to a length from a 16-bit
-  // word times eight, up to half a megabyte: long enough for the scanners'
-  // side-by-side chains. With an alphabet, each byte b stands for
-  // alphabet[b % its size].
-  std::string Text(const std::string& alphabet = std::string()) {
-    const uint8_t length = Byte();
-    std::string text;
-    if (length < 0xF0) {
-      text = Bytes(length);
-    } else {
-      text = Bytes(1 + Byte() % 32);
-      const size_t total = size_t(Word16()) * 8;
-      while (!text.empty() && text.size() < total) text += text;
-      text.resize(std::min(text.size(), total));
-    }
-    if (!alphabet.empty())
-      for (char& c : text) c = alphabet[uint8_t(c) % alphabet.size()];
-    return text;
+  // A text, after a length byte L:
+  //   L below 0xF0  L bytes;
+  //   0xF0 to 0xF7  a unit (a length byte, 1 + it % 32 bytes) repeated to a
+  //                 16-bit word times 2^(L - 0xF0) / 16 bytes: up to 4 KiB,
+  //                 8 KiB, ... half a MiB, so that each size class is drawn
+  //                 as often as any other and long texts are not the rule;
+  //   0xF8          a unit repeated to a 24-bit length, up to 16 MiB: long
+  //                 enough for the longest patterns' side-by-side chains;
+  //   0xF9          two texts read as here, one after the other: a hostile
+  //                 stretch and then a plain one, for the fast path to resume;
+  //   0xFA to 0xFF  a 24-bit length, then that many bytes, or what is left.
+  // The costly forms are values that libFuzzer's mutations favour no more
+  // than any other (they favour 0x00 and 0xFF). No text is longer than
+  // kLongestText.
+  // With a byte map, each byte b stands for map[b].
+  // Reads into *text, whose memory is kept for the next text.
+  void Text(std::string* text, const ByteMap* map = nullptr) {
+    ReadText(text, 0);
+    if (map)
+      for (char& c : *text) c = (*map)[uint8_t(c)];
   }
+  static constexpr size_t kLongestText = size_t(1) << 24;
 
  private:
+  // Texts within texts go this deep at most; deeper, 0xF9 is an empty text.
+  static constexpr int kDeepestPart = 3;
+
+  void ReadText(std::string* text, int depth) {
+    const uint8_t length = Byte();
+    if (length < 0xF0) {
+      Bytes(length, text);
+    } else if (length == 0xF9) {
+      text->clear();
+      if (depth == kDeepestPart) return;
+      ReadText(text, depth + 1);
+      std::string second;
+      ReadText(&second, depth + 1);
+      text->append(second, 0, kLongestText - std::min(text->size(), kLongestText));
+    } else if (length > 0xF9) {
+      Bytes(Word24(), text);
+    } else {
+      Bytes(1 + Byte() % 32, text);
+      const size_t total = length == 0xF8 ? Word24() : (size_t(Word16()) << (length - 0xF0)) / 16;
+      if (!text->empty()) {
+        text->reserve(total);  // so that each append copies from the text in place
+        while (text->size() < total) text->append(*text, 0, std::min(text->size(), total - text->size()));
+      }
+      text->resize(std::min(text->size(), total));
+    }
+  }
+
   const uint8_t* at_;
   const uint8_t* end_;
 };
 
-// The model compares byte by byte from every position, up to n times m steps
-// on texts made for it; texts are cut so that its work stays below this. The
-// plugin's own work is linear in n and m, so a run that still takes seconds
-// is a hang in the plugin, not a slow input.
-constexpr size_t kMostSteps = size_t(1) << 26;
-inline void CutToBoundedWork(std::string& source, const std::string& find) {
-  if (!find.empty() && source.size() > kMostSteps / find.size()) source.resize(kMostSteps / find.size());
-}
+// A String argument that keeps its pages from call to call: the stand-in
+// host's GuardedString maps, fills and unmaps fresh ones for every argument,
+// which on long texts costs more than the search. The layout is the same:
+//   [record, at the page's end] [guard] [..., text ending at the page's end] [guard]
+// and the bytes before the text are poisoned for AddressSanitizer, so that a
+// read before the text is reported as one past its end is.
+class HeldString {
+ public:
+  HeldString() = default;
+  HeldString(const HeldString&) = delete;
+  HeldString& operator=(const HeldString&) = delete;
+  ~HeldString() { Unmap(); }
+
+  // Holds text, or nil, until the next Hold.
+  void Hold(const Text& text) {
+    nil_ = !text;
+    if (nil_) return;
+    const size_t size = text->size() + 1;  // + the junk byte before the text
+    if (size > contentPages_ * kPage) Map(std::max(contentPages_ * 2, (size + kPage - 1) / kPage));
+    uint8_t* const buffer = base_ + (2 + contentPages_) * kPage - size;
+    // Only the stretch between the last text's start and this one's changes.
+    if (buffer < buffer_) ASAN_UNPOISON_MEMORY_REGION(buffer, buffer_ - buffer);
+    if (buffer > buffer_) ASAN_POISON_MEMORY_REGION(buffer_, buffer - buffer_);
+    buffer_ = buffer;
+    buffer[0] = standin::kJunkByte;
+    if (!text->empty()) memcpy(buffer + 1, text->data(), text->size());
+    *record_ = {standin::kJunkWord, buffer, standin::kJunkWord, uint32_t(text->size())};
+  }
+  uint32_t word() const { return nil_ ? 0 : standin::Word(record_); }
+
+ private:
+  static inline const size_t kPage = size_t(sysconf(_SC_PAGESIZE));
+
+  // The shadow of unmapped pages keeps its poison for whatever is mapped there next.
+  void Unmap() {
+    if (!base_) return;
+    ASAN_UNPOISON_MEMORY_REGION(base_ + 2 * kPage, buffer_ - (base_ + 2 * kPage));
+    munmap(base_, (3 + contentPages_) * kPage);
+  }
+
+  void Map(size_t contentPages) {
+    Unmap();
+    const size_t size = (3 + contentPages) * kPage;
+    void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) Fail("cannot map " + std::to_string(size) + " bytes for a string");
+    base_ = static_cast<uint8_t*>(pages);
+    contentPages_ = contentPages;
+    mprotect(base_ + kPage, kPage, PROT_NONE);
+    mprotect(base_ + (2 + contentPages) * kPage, kPage, PROT_NONE);
+    record_ = reinterpret_cast<HostString*>(base_ + kPage - sizeof(HostString));
+    buffer_ = base_ + 2 * kPage;  // nothing poisoned yet
+  }
+
+  uint8_t* base_ = nullptr;
+  size_t contentPages_ = 0;
+  HostString* record_ = nullptr;
+  uint8_t* buffer_ = nullptr;  // the text's junk byte; the content pages before it are poisoned
+  bool nil_ = true;
+};
+
+inline const Text kNil;
 
 // textsearch's methods as the host reaches them: through the function words
 // of the records that REALPluginMain handed to the host.
@@ -129,10 +251,11 @@ inline uint32_t Call(const std::string& method, const std::vector<uint32_t>& arg
 }
 
 // After every call: no string left locked, each unlock releasing the oldest
-// lock, and every work buffer released exactly once.
-inline void CheckNothingHeld(const std::string& call) {
+// lock, and every work buffer released exactly once. describe() names the call.
+template <class Describe>
+void CheckNothingHeld(const Describe& describe) {
   const std::string left = test_support::NothingLeftHeld();
-  if (!left.empty()) Fail(call + ": " + left + " after it");
+  if (!left.empty()) Fail(describe() + ": " + left + " after it");
 }
 
 }  // namespace fuzz

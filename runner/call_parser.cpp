@@ -83,7 +83,7 @@ bool ReadArgument(Reader& in, CallArgument* argument, std::string* error) {
     return ReadInteger(in, &argument->integer, error);
   }
   std::string_view word = in.Name();
-  if (word == "nil") {
+  if (standin::SameWord(word, "nil")) {
     *argument = {CallArgument::kNil, 0, {}};
     return true;
   }

@@ -1,6 +1,7 @@
 // The runner's reading of calls written in the host language's call syntax:
 //   Name                      a method without parameters
 //   Name(arg, arg, ...)       arguments: "string" (escapes \xNN \" \\), nil, or a decimal integer
+// Names and nil are read without ASCII case, as the host reads them.
 #pragma once
 
 #include <stdint.h>

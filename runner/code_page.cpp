@@ -48,7 +48,9 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string*
   std::string input(in);
   char* inAt = &input[0];
   size_t inLeft = input.size();
-  out->assign(input.size() * 2 + 4, '\0');  // CP932 and UTF-8 at most double each other's length
+  // A one-byte character of CP932 (half-width katakana) takes three bytes of
+  // UTF-8; no character of UTF-8 takes more bytes of CP932.
+  out->assign(input.size() * 3 + 4, '\0');
   char* outAt = &(*out)[0];
   size_t outLeft = out->size();
   const bool ok = iconv(converter, &inAt, &inLeft, &outAt, &outLeft) != size_t(-1);

@@ -12,7 +12,7 @@ packages=(
   wine wine32:i386
   xvfb xdotool x11-apps imagemagick locales
   valgrind libc6-dbg:i386
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm
   libbenchmark-dev:i386 gnuplot-nox dpkg-dev
   manpages-ja manpages-ja-dev debian-faq-ja
   python3 python3-markdown zip unzip

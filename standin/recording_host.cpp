@@ -174,7 +174,7 @@ const FolderItem* AsFolderItem(HostObject object) {
 
 const RegisteredMethod* Plugin::Find(std::string_view name) const {
   for (const RegisteredMethod& method : methods)
-    if (method.signature.name == name) return &method;
+    if (SameWord(method.signature.name, name)) return &method;
   return nullptr;
 }
 

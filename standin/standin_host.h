@@ -111,6 +111,7 @@ struct Plugin {
   std::vector<RegisteredMethod> methods;
   std::vector<std::string> problems;  // registrations the host could not read
   ~Plugin();
+  // The method of that name, compared without ASCII case as the host does.
   const RegisteredMethod* Find(std::string_view name) const;
 };
 

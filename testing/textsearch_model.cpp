@@ -2,38 +2,9 @@
 
 namespace model {
 
-// For the fuzz targets: the model's own branches are no coverage worth
-// steering by, and tracing its loops over long texts would cost most of a run.
-#if defined(__clang__)
-#define MODEL_CODE __attribute__((noinline, no_sanitize("coverage")))
-#else
-#define MODEL_CODE
-#endif
-
-MODEL_CODE bool IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-MODEL_CODE bool IsTrail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-MODEL_CODE bool IsLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
-MODEL_CODE uint8_t Upper(uint8_t b) { return b >= 'a' && b <= 'z' ? uint8_t(b - 0x20) : b; }
-
-MODEL_CODE bool PairAt(std::string_view text, size_t i) {
-  return i + 1 < text.size() && IsLead(uint8_t(text[i])) && IsTrail(uint8_t(text[i + 1]));
-}
-
-// Byte by byte: no library search, and no memcmp for the fuzzer to trace.
-MODEL_CODE int32_t ByteSearch(int32_t start, const Text& source, const Text& find) {
-  if (!source || !find || find->empty() || start < 1) return 0;
-  const std::string &s = *source, &f = *find;
-  for (size_t at = size_t(start) - 1; at < s.size() && f.size() <= s.size() - at; ++at) {
-    size_t k = 0;
-    while (k < f.size() && s[at + k] == f[k]) ++k;
-    if (k == f.size()) return int32_t(at + 1);
-  }
-  return 0;
-}
-
 void CharSearch::CheckType(int32_t type) { matchMode = int16_t(uint32_t(type) & 0xFFFF); }
 
-MODEL_CODE bool CharSearch::Folds(std::string_view find) const {
+bool CharSearch::Folds(std::string_view find) const {
   if (matchMode != 0) return false;
   for (size_t i = 0; i < find.size(); i += PairAt(find, i) ? 2 : 1)
     if (!PairAt(find, i) && IsLetter(uint8_t(find[i]))) return true;
@@ -42,9 +13,19 @@ MODEL_CODE bool CharSearch::Folds(std::string_view find) const {
 
 namespace {
 
+// Byte by byte, with no library search.
+size_t OneStepBytes(std::string_view source, size_t from, std::string_view find) {
+  for (size_t at = from; at < source.size() && find.size() <= source.size() - at; ++at) {
+    size_t k = 0;
+    while (k < find.size() && source[at + k] == find[k]) ++k;
+    if (k == find.size()) return at;
+  }
+  return std::string_view::npos;
+}
+
 // find's characters against the bytes at text[at]: a two-byte character
 // byte for byte, a one-byte character also up to letter case when folding.
-MODEL_CODE bool MatchesAt(std::string_view text, size_t at, std::string_view find, bool folds) {
+bool MatchesAt(std::string_view text, size_t at, std::string_view find, bool folds) {
   if (find.size() > text.size() - at) return false;
   for (size_t i = 0; i < find.size(); ++i) {
     const uint8_t t = uint8_t(text[at + i]), f = uint8_t(find[i]);
@@ -58,17 +39,27 @@ MODEL_CODE bool MatchesAt(std::string_view text, size_t at, std::string_view fin
   return true;
 }
 
+int32_t OneStepCharacters(std::string_view source, int32_t first, std::string_view find, bool folds) {
+  int32_t character = 0;
+  for (size_t at = 0; at < source.size(); at += PairAt(source, at) ? 2 : 1)
+    if (++character >= first && MatchesAt(source, at, find, folds)) return character;
+  return 0;
+}
+
 }  // namespace
 
-MODEL_CODE int32_t CharSearch::StartInStr(int32_t start, const Text& source, const Text& find) {
+const Finders kOneStep = {OneStepBytes, OneStepCharacters};
+
+int32_t ByteSearch(int32_t start, const Text& source, const Text& find, const Finders& finders) {
+  if (!source || !find || find->empty() || start < 1) return 0;
+  const size_t at = finders.bytes(*source, size_t(start) - 1, *find);
+  return at == std::string_view::npos ? 0 : int32_t(at + 1);
+}
+
+int32_t CharSearch::StartInStr(int32_t start, const Text& source, const Text& find) {
   if (!source || !find) return 0;
-  int32_t result = 0;
-  if (CharSearchLocks(start, source, find)) {
-    const bool folds = Folds(*find);
-    int32_t character = 0;
-    for (size_t at = 0; at < source->size() && !result; at += PairAt(*source, at) ? 2 : 1)
-      if (++character >= start && MatchesAt(*source, at, *find, folds)) result = character;
-  }
+  const int32_t result =
+      CharSearchLocks(start, source, find) ? finders->characters(*source, start, *find, Folds(*find)) : 0;
   if (matchMode == 1) matchMode = 0;
   return result;
 }
@@ -94,7 +85,7 @@ int32_t HOST_CALL InStrMethod(const HostString* source, const HostString* find) 
   return StartInStrMethod(1, source, find);
 }
 int32_t HOST_CALL StartInStrBMethod(int32_t start, const HostString* source, const HostString* find) {
-  return ByteSearch(start, Read(source), Read(find));
+  return ByteSearch(start, Read(source), Read(find), *g_plugin.finders);
 }
 int32_t HOST_CALL InStrBMethod(const HostString* source, const HostString* find) {
   return StartInStrBMethod(1, source, find);
@@ -112,11 +103,14 @@ const MethodDefinition kMethods[] = {
 
 }  // namespace
 
-void HOST_CALL PluginMain(EntryResolver resolver) {
+void StartPlugin(const Finders& finders, EntryResolver resolver) {
   g_plugin = CharSearch();
+  g_plugin.finders = &finders;
   auto registerMethod = reinterpret_cast<void(HOST_CALL*)(const MethodDefinition*)>(resolver("PluginRegisterMethod"));
   for (const MethodDefinition& method : kMethods)
     if (registerMethod) registerMethod(&method);
 }
+
+void HOST_CALL PluginMain(EntryResolver resolver) { StartPlugin(kOneStep, resolver); }
 
 }  // namespace model

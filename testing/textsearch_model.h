@@ -1,7 +1,10 @@
 // The plain model of textsearch's five methods that every engine is checked
 // against: the linked code, the loaded library, the straightforward
-// implementation, the DLL, and the fuzz targets' calls. Written from the
-// definitions one step at a time, with none of the plugin's helpers.
+// implementation and the DLL. Written from the definitions one step at a
+// time, with none of the plugin's helpers. The argument checks and the match
+// mode are stated once here; the searches behind them are Finders, the
+// one-step walks here and, in testing/linear_model, walks whose work is
+// linear in the texts, which the fuzz targets use.
 #pragma once
 
 #include <stdint.h>
@@ -18,21 +21,40 @@ using Text = std::optional<std::string>;  // nullopt: nil
 
 // Shift_JIS byte classes: lead 0x81-0x9F and 0xE0-0xFC, trail 0x40-0x7E and
 // 0x80-0xFC. ASCII letters and their upper case, with no locale.
-bool IsLead(uint8_t b);
-bool IsTrail(uint8_t b);
-bool IsLetter(uint8_t b);
-uint8_t Upper(uint8_t b);
+// Inline: the linear walks test them on every byte of long texts.
+inline bool IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+inline bool IsTrail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+inline bool IsLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
+inline uint8_t Upper(uint8_t b) { return b >= 'a' && b <= 'z' ? uint8_t(b - 0x20) : b; }
 // Whether a two-byte character begins at i: a lead byte with a trail byte
 // after it inside the text. Walks go forward from 0 by one or two bytes.
-bool PairAt(std::string_view text, size_t i);
+inline bool PairAt(std::string_view text, size_t i) {
+  return i + 1 < text.size() && IsLead(uint8_t(text[i])) && IsTrail(uint8_t(text[i + 1]));
+}
+
+// How a model searches once the arguments are usable.
+struct Finders {
+  // The 0-based offset of the first occurrence of find (not empty) in source
+  // at or after from, or std::string_view::npos.
+  size_t (*bytes)(std::string_view source, size_t from, std::string_view find);
+  // The 1-based number of the first character of source, from the first-th
+  // (at least 1) on, where find (not empty) matches; 0 when none does. A
+  // match starts on a character; two-byte characters compare exactly,
+  // one-byte ones also up to letter case when folds.
+  int32_t (*characters)(std::string_view source, int32_t first, std::string_view find, bool folds);
+};
+// The definitions, one position at a time: work up to the product of the
+// texts' lengths.
+extern const Finders kOneStep;
 
 // xsr_StartInStrB: the 1-based byte position of the first occurrence at or
 // after Start, or 0.
-int32_t ByteSearch(int32_t start, const Text& source, const Text& find);
+int32_t ByteSearch(int32_t start, const Text& source, const Text& find, const Finders& finders = kOneStep);
 
 // The character searches and the match mode they share.
 struct CharSearch {
   int16_t matchMode = 0;
+  const Finders* finders = &kOneStep;
 
   // xsr_InStrCheckType: the low 16 bits of Type.
   void CheckType(int32_t type);
@@ -50,8 +72,11 @@ struct CharSearch {
 bool CharSearchLocks(int32_t start, const Text& source, const Text& find);
 
 // The model as a plugin on the stand-in host, with textsearch's
-// declarations in its order; starting it clears the match mode. Its string
-// services are not used: only answers are compared.
+// declarations in its order, searching with finders; starting it clears the
+// match mode. Its string services are not used: only answers are compared.
+// One model plugin runs at a time.
+void StartPlugin(const Finders& finders, EntryResolver resolver);
+// The model plugin over the one-step walks.
 void HOST_CALL PluginMain(EntryResolver resolver);
 
 }  // namespace model

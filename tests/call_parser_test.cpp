@@ -34,6 +34,19 @@ TEST(CallParser, ReadsCallsWithoutArguments) {
   }
 }
 
+// The host reads names and nil without ASCII case; the name stays as written.
+TEST(CallParser, ReadsNilInAnyCase) {
+  for (const char* text : {"XSR_INSTRB(nil, \"a\")", "XSR_INSTRB(NIL, \"a\")", "XSR_INSTRB( Nil , \"a\")"}) {
+    ParsedCall call;
+    size_t consumed = 0;
+    std::string error;
+    ASSERT_TRUE(ParseCall(text, &call, &consumed, &error)) << text << ": " << error;
+    EXPECT_EQ(call.method, "XSR_INSTRB");
+    ASSERT_EQ(call.arguments.size(), 2u) << text;
+    EXPECT_EQ(call.arguments[0].kind, CallArgument::kNil) << text;
+  }
+}
+
 TEST(CallParser, IntegersCoverTheWhole32BitRange) {
   ParsedCall call;
   size_t consumed = 0;
@@ -111,6 +124,7 @@ TEST(ShiftJisConversion, GivesTheseBytesOrRefuses) {
     const char* sjis;  // null: refused
   } kCases[] = {
       {"", ""}, {"ｶ", "\xB6"}, {"あ", "\x82\xA0"}, {"語", "\x8C\xEA"}, {"\\~", "\\~"},
+      {"ｱｲｳｴｵｶｷｸｹｺ", "\xB1\xB2\xB3\xB4\xB5\xB6\xB7\xB8\xB9\xBA"},  // one byte each, three in UTF-8
       {"～", "\x81\x60"}, {"∥", "\x81\x61"}, {"－", "\x81\x7C"}, {"￠", "\x81\x91"}, {"￡", "\x81\x92"},
       {"￢", "\x81\xCA"}, {"―", "\x81\x5C"}, {"≒", "\x81\xE0"}, {"∵", "\x81\xE6"}, {"①", "\x87\x40"},
       {"ⅰ", "\xFA\x40"}, {"纊", "\xFA\x5C"}, {"\xEE\x80\x80", "\xF0\x40"},  // U+E000, the first user-defined

@@ -1,7 +1,10 @@
 // One table of behaviours, every engine: the case files run against the
 // linked code, the loaded library, the straightforward implementation, the
-// model and, under Wine, the DLL through hostsim.exe; and random calls whose
-// answers come from the model run against each of them the same way.
+// two models and, under Wine, the DLL through hostsim.exe; and random calls
+// whose answers come from a model other than the engine run against each of
+// them the same way. The two models are also held to each other on every
+// short text and on hostile long ones, and the random calls are shown to
+// catch a model with one rule broken.
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -16,6 +19,7 @@
 #include "runner/call_runner.h"
 #include "testing/host_checks.h"
 #include "testing/linked_textsearch.h"
+#include "testing/linear_model.h"
 #include "testing/textsearch_model.h"
 
 namespace {
@@ -28,6 +32,8 @@ struct Engine {
   // runs in its own process under Wine.
   std::function<std::unique_ptr<standin::Plugin>()> start;
   bool locks;  // whether it locks strings as the plugin does
+  // The model whose answers the random calls expect: never the engine's own.
+  const model::Finders* answers;
 };
 
 void PrintTo(const Engine& engine, std::ostream* os) { *os << engine.name; }
@@ -38,7 +44,7 @@ std::unique_ptr<standin::Plugin> StartOnFreshHost(standin::PluginEntry entry) {
 }
 
 const Engine kEngines[] = {
-    {"linked", test_support::StartLinkedTextsearch, true},
+    {"linked", test_support::StartLinkedTextsearch, true, &model::kOneStep},
     {"library",
      [] {
        standin::ResetHost();
@@ -47,10 +53,11 @@ const Engine kEngines[] = {
        EXPECT_TRUE(plugin) << error;
        return plugin;
      },
-     true},
-    {"straightforward", [] { return StartOnFreshHost(straightforward::PluginMain); }, true},
-    {"model", [] { return StartOnFreshHost(model::PluginMain); }, false},
-    {"dll", nullptr, true},
+     true, &model::kOneStep},
+    {"straightforward", [] { return StartOnFreshHost(straightforward::PluginMain); }, true, &model::kOneStep},
+    {"model", [] { return StartOnFreshHost(model::PluginMain); }, false, &model::kLinear},
+    {"linear_model", [] { return StartOnFreshHost(model::LinearPluginMain); }, false, &model::kOneStep},
+    {"dll", nullptr, true, &model::kOneStep},
 };
 
 const char* const kCaseFiles[] = {CASE_FILES};
@@ -65,29 +72,37 @@ bool CheckUnderWine(const std::string& caseFile, std::string* output) {
   return pclose(pipe) == 0;
 }
 
+// Runs the lines of a case file in order on a fresh start of the engine:
+// each answer that differs from the line's, each call that cannot be made and
+// each lock left held, as a message naming the line.
+std::vector<std::string> Differences(const Engine& engine, const std::vector<CaseLine>& lines,
+                                     const std::string& where) {
+  std::vector<std::string> differences;
+  std::unique_ptr<standin::Plugin> plugin = engine.start();
+  for (const CaseLine& line : lines) {
+    const std::string at = where + ":" + std::to_string(line.number) + ": ";
+    if (line.reload) plugin = engine.start();
+    if (!plugin) return {at + "the engine does not start"};
+    if (line.reload) continue;
+    std::string got, error;
+    if (!RunCall(*plugin, line.call, false, &got, &error)) differences.push_back(at + error);
+    else if (line.expects && got != line.expected)
+      differences.push_back(at + line.written + " gave " + got + ", expected " + line.expected);
+    if (engine.locks && !test_support::LocksLeftHeld().empty())
+      differences.push_back(at + test_support::LocksLeftHeld());
+  }
+  return differences;
+}
+
+// The first few messages, and how many there are.
+std::string Shown(const std::vector<std::string>& messages) {
+  std::string shown = std::to_string(messages.size()) + " difference(s):\n";
+  for (size_t i = 0; i < messages.size() && i < 20; ++i) shown += "  " + messages[i] + "\n";
+  return shown;
+}
+
 class EngineTest : public ::testing::TestWithParam<Engine> {
  protected:
-  // Runs the lines of a case file in order, each answer against the line's.
-  void RunCaseLines(const std::vector<CaseLine>& lines, const std::string& where) {
-    std::unique_ptr<standin::Plugin> plugin = GetParam().start();
-    ASSERT_TRUE(plugin);
-    for (const CaseLine& line : lines) {
-      if (line.reload) {
-        plugin = GetParam().start();
-        ASSERT_TRUE(plugin);
-        continue;
-      }
-      std::string got, error;
-      ASSERT_TRUE(RunCall(*plugin, line.call, false, &got, &error)) << where << ":" << line.number << ": " << error;
-      if (line.expects) {
-        EXPECT_EQ(got, line.expected) << where << ":" << line.number << ": " << line.written;
-      }
-      if (GetParam().locks) {
-        EXPECT_EQ(test_support::LocksLeftHeld(), "") << where << ":" << line.number;
-      }
-    }
-  }
-
   void RunCaseFile(const std::string& file) {
     if (!GetParam().start) {
       if (std::string(WINE_HOSTSIM).empty()) GTEST_SKIP() << "the Wine tests are off";
@@ -98,7 +113,8 @@ class EngineTest : public ::testing::TestWithParam<Engine> {
     std::vector<CaseLine> lines;
     std::string error;
     ASSERT_TRUE(ReadCaseFile(file, &lines, &error)) << error;
-    RunCaseLines(lines, file);
+    const std::vector<std::string> differences = Differences(GetParam(), lines, file);
+    EXPECT_TRUE(differences.empty()) << Shown(differences);
   }
 };
 
@@ -133,7 +149,7 @@ TEST_P(EngineTest, ByteSearchCasesStandAloneAndNeverAskTheHost) {
   }
 }
 
-// Random calls, their answers taken from the model.
+// Random calls, their answers taken from a model.
 
 // Bytes of every class the searches tell apart, each boundary value included.
 const std::string kAlphabet = {'\x81', '\x82', '\x83', '\x9F', '\xE0', '\xFC',  // lead
@@ -143,7 +159,8 @@ const std::string kAlphabet = {'\x81', '\x82', '\x83', '\x9F', '\xE0', '\xFC',  
 
 struct RandomCalls {
   std::mt19937 random;
-  model::CharSearch characters;
+  const model::Finders* answers;
+  model::CharSearch characters{0, answers};
 
   Text RandomText(size_t length) {
     std::string text;
@@ -169,7 +186,8 @@ struct RandomCalls {
     if (random() % 40 == 0) find.reset();
     const int32_t start = int32_t(random() % (source && source->size() > 24 ? 40 : 12)) - 1;
     const bool bytes = random() % 3 == 0;
-    const int32_t answer = bytes ? model::ByteSearch(start, source, find) : characters.StartInStr(start, source, find);
+    const int32_t answer =
+        bytes ? model::ByteSearch(start, source, find, *answers) : characters.StartInStr(start, source, find);
     *expected = std::to_string(answer);
     auto literal = [](const Text& text) { return text ? QuoteBytes(*text) : std::string("nil"); };
     return std::string(bytes ? "xsr_StartInStrB(" : "xsr_StartInStr(") + std::to_string(start) + ", " +
@@ -177,25 +195,163 @@ struct RandomCalls {
   }
 };
 
-TEST_P(EngineTest, RandomCallsGiveTheModelsAnswers) {
+// 20,000 random calls with the answers of a model, as a case file, which is
+// what every engine reads; its path.
+std::string WriteRandomCalls(const model::Finders& answers, const std::string& name) {
   const uint32_t seed = 20261224;
-  RandomCalls calls{std::mt19937(seed), {}};
-  // The calls become a case file, which is what every engine reads.
-  const std::string file = testing::TempDir() + "random_calls_" + GetParam().name + ".cases";
+  RandomCalls calls{std::mt19937(seed), &answers};
+  const std::string file = testing::TempDir() + "random_calls_" + name + ".cases";
   FILE* out = fopen(file.c_str(), "wb");
-  ASSERT_TRUE(out);
-  fprintf(out, "# random calls, seed %u; answers from the model\n", unsigned(seed));
+  if (!out) return file;
+  fprintf(out, "# random calls, seed %u; answers from the %s model\n", unsigned(seed),
+          &answers == &model::kOneStep ? "one-step" : "linear");
   for (int i = 0; i < 20000; ++i) {
     std::string expected;
     const std::string call = calls.Next(&expected);
     fprintf(out, "%s%s%s\n", call.c_str(), expected.empty() ? "" : " => ", expected.c_str());
   }
   fclose(out);
+  return file;
+}
+
+TEST_P(EngineTest, RandomCallsGiveTheModelsAnswers) {
+  const std::string file = WriteRandomCalls(*GetParam().answers, GetParam().name);
   RunCaseFile(file);
   remove(file.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineTest, ::testing::ValuesIn(kEngines),
                          [](const ::testing::TestParamInfo<Engine>& info) { return std::string(info.param.name); });
+
+// Copies of the linear model with one rule broken each: the random calls
+// must tell every one from the definition.
+size_t LateBytes(std::string_view source, size_t from, std::string_view find) {
+  return model::kLinear.bytes(source, from + 1, find);
+}
+size_t BytesEndingEarly(std::string_view source, size_t from, std::string_view find) {
+  return source.empty() ? std::string_view::npos : model::kLinear.bytes(source.substr(0, source.size() - 1), from, find);
+}
+int32_t NeverFolding(std::string_view source, int32_t first, std::string_view find, bool) {
+  return model::kLinear.characters(source, first, find, false);
+}
+int32_t AlwaysFolding(std::string_view source, int32_t first, std::string_view find, bool) {
+  return model::kLinear.characters(source, first, find, true);
+}
+// Every byte a character, so that matches start inside two-byte characters.
+int32_t BytesAsCharacters(std::string_view source, int32_t first, std::string_view find, bool folds) {
+  std::string s(source), f(find);
+  if (folds) {
+    for (char& c : s) c = char(model::Upper(uint8_t(c)));
+    for (char& c : f) c = char(model::Upper(uint8_t(c)));
+  }
+  const size_t at = model::kLinear.bytes(s, size_t(first) - 1, f);
+  return at == std::string_view::npos ? 0 : int32_t(at + 1);
+}
+
+const struct {
+  const char* broken;
+  model::Finders finders;
+} kMutants[] = {
+    {"byte search starting a byte late", {LateBytes, model::kLinear.characters}},
+    {"byte search missing a match at the very end", {BytesEndingEarly, model::kLinear.characters}},
+    {"character search never folding", {model::kLinear.bytes, NeverFolding}},
+    {"character search always folding", {model::kLinear.bytes, AlwaysFolding}},
+    {"character search counting bytes", {model::kLinear.bytes, BytesAsCharacters}},
+};
+
+const model::Finders* g_mutant = nullptr;
+void HOST_CALL MutantMain(EntryResolver resolver) { model::StartPlugin(*g_mutant, resolver); }
+
+TEST(RandomCalls, TellAModelWithOneRuleBrokenFromTheDefinition) {
+  const std::string file = WriteRandomCalls(model::kOneStep, "mutants");
+  std::vector<CaseLine> lines;
+  std::string error;
+  ASSERT_TRUE(ReadCaseFile(file, &lines, &error)) << error;
+  remove(file.c_str());
+  for (const auto& mutant : kMutants) {
+    g_mutant = &mutant.finders;
+    const Engine engine{mutant.broken, [] { return StartOnFreshHost(MutantMain); }, false, &model::kOneStep};
+    EXPECT_FALSE(Differences(engine, lines, "random calls").empty()) << mutant.broken;
+  }
+}
+
+// The two models: the linear walks give the one-step walks' answers.
+
+// Both models' answers for every first position of the source.
+void ExpectSameAnswers(std::string_view source, std::string_view find, bool folds, size_t firsts) {
+  for (size_t first = 1; first <= firsts; ++first) {
+    ASSERT_EQ(model::kLinear.bytes(source, first - 1, find), model::kOneStep.bytes(source, first - 1, find))
+        << QuoteBytes(source) << ", " << QuoteBytes(find) << " from byte " << first;
+    ASSERT_EQ(model::kLinear.characters(source, int32_t(first), find, folds),
+              model::kOneStep.characters(source, int32_t(first), find, folds))
+        << QuoteBytes(source) << ", " << QuoteBytes(find) << " from character " << first << (folds ? ", folded" : "");
+  }
+}
+
+// Every text of up to five bytes, every pattern of up to three, over a lead
+// byte, a trail byte, both cases of a letter and a byte of neither class.
+TEST(Models, AgreeOnEveryShortText) {
+  const std::string kBytes = "\x81\x40" "aA ";
+  auto all = [&](size_t longest) {
+    std::vector<std::string> texts = {""};
+    for (size_t at = 0; texts[at].size() < longest; ++at)
+      for (char b : kBytes) texts.push_back(texts[at] + b);
+    return texts;
+  };
+  const std::vector<std::string> sources = all(5), finds = all(3);
+  for (const std::string& source : sources)
+    for (size_t f = 1; f < finds.size(); ++f)
+      for (bool folds : {false, true}) ExpectSameAnswers(source, finds[f], folds, 3);
+}
+
+// A lone lead byte at the end of the pattern is compared as a byte: it also
+// matches the first byte of a two-byte character, but never one inside.
+TEST(Models, ALoneLeadByteEndingThePatternMatchesTheStartOfACharacter) {
+  const struct {
+    const char* source;
+    const char* find;
+    int32_t expected;
+  } kCases[] = {
+      {"\x81\x40", "\x81", 1},        {"a\x81\x40", "a\x81", 1},      {"\x40\x81\x40", "\x81", 2},
+      {"\x81\x40\x81", "\x40\x81", 0}, {"x\x81\x41\x81", "\x81", 2},   {"\x81\x81\x40", "\x81\x40", 0},
+      {"\x81 \x81\x40", "\x81 \x81", 1}, {"\x81\x40", "\x81\x40\x81", 0}, {"A\x9F\x80", "a\x9F", 1},
+  };
+  for (const auto& c : kCases) {
+    for (const model::Finders* finders : {&model::kOneStep, &model::kLinear})
+      EXPECT_EQ(finders->characters(c.source, 1, c.find, true), c.expected)
+          << QuoteBytes(c.source) << ", " << QuoteBytes(c.find)
+          << (finders == &model::kLinear ? " (linear)" : " (one-step)");
+  }
+}
+
+// Texts built against a search: long runs of one byte or one character,
+// near misses at every position, patterns whose borders nest, and patterns
+// whose last byte is a lone lead byte over texts of two-byte characters.
+TEST(Models, AgreeOnHostileTexts) {
+  auto times = [](std::string_view unit, size_t n) {
+    std::string text;
+    for (size_t i = 0; i < n; ++i) text += unit;
+    return text;
+  };
+  const struct {
+    std::string source, find;
+  } kCases[] = {
+      {times("a", 3000), times("a", 40) + "b"},
+      {times("a", 3000) + "b", times("a", 40) + "b"},
+      {times(times("a", 19) + "c", 100) + "aaaa", times("a", 20)},
+      {times("aab", 1000) + "aac", times("aab", 30) + "aac"},
+      {times("abaabab", 400), "abaababaabaab"},
+      {times("\x81\x40", 2000), "\x40\x81"},
+      {times("\x81\x40", 2000), "\x81"},
+      {times("\x81\x40", 2000) + "\x81", "\x40\x81\x40\x81"},
+      {times("X\x83" "A", 1000) + "x\x83" "a", "x\x83" "a"},
+      {times("\x81", 3001), "\x81\x81\x81"},
+      {times("\x81", 3000) + "\x40", "\x81\x81\x40"},
+      {times("L", 3000), times("\xFE", 60) + "XL"},
+      {times("\x83\x61", 1500) + "\x83" "a" "\x83", times("\x83\x61", 20) + "\x83"},
+  };
+  for (const auto& c : kCases)
+    for (bool folds : {false, true}) ExpectSameAnswers(c.source, c.find, folds, 5);
+}
 
 }  // namespace

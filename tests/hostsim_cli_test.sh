@@ -32,6 +32,10 @@ expect calls 0 "5
 2
 0" -- "$plugin" 'xsr_StartInStrB(3, "abcabc", "bc")' 'xsr_InStrB("aaab", "aab")' 'xsr_InStrB(nil, "a")'
 expect unknown-method 2 "" -- "$plugin" 'xsr_Nothing("a")'
+# The host's names are read without ASCII case, and so is nil.
+expect names-without-case 0 "3
+0
+3" -- "$plugin" 'XSR_INSTR("abcABC", "C")' 'Xsr_InStrB(NIL, "a")' 'xsr_startinstrb(2, "abab", "ab")'
 expect too-few-arguments 2 "" -- "$plugin" 'xsr_InStrB("a")'
 expect wrong-type 2 "" -- "$plugin" 'xsr_StartInStrB("1", "a", "a")'
 expect nil-integer 2 "" -- "$plugin" 'xsr_StartInStrB(nil, "a", "a")'
@@ -85,6 +89,10 @@ expect replacement-character-argument 2 "" -- "$plugin" 'xsr_InStrB("a�b", "b"
 # --sjis converts string literals from UTF-8 to code page 932.
 expect sjis 0 "10" -- --sjis "$plugin" 'xsr_InStr("ｶﾀｶﾅとひらがなABC", "abc")'
 expect sjis-kanji 0 "3" -- --sjis "$plugin" 'xsr_InStr("日本語の文字", "語")'
+# Half-width katakana are one byte in code page 932 and three in UTF-8.
+expect sjis-half-width-katakana 0 "5
+0
+10" -- --sjis "$plugin" 'xsr_InStr("ｱｲｳｴｵ","ｵ")' 'xsr_InStr("ｱｲｳｴｵ","ｶ")' 'xsr_InStrB("ｱｲｳｴｵｶｷｸｹｺ","ｺ")'
 expect sjis-invalid-utf8 2 "" -- --sjis "$plugin" 'xsr_InStr("\xff", "a")'
 expect sjis-no-cp932-form 2 "" -- --sjis "$plugin" 'xsr_InStr("😀", "a")'
 # Characters that only map one way, onto another character's bytes, are

@@ -1,0 +1,85 @@
+#include "testing/linear_model.h"
+
+#include <vector>
+
+namespace model {
+
+namespace {
+
+constexpr size_t kNone = std::string_view::npos;
+
+// Knuth-Morris-Pratt over a text read once, front to back: next(&symbol)
+// gives the text's next symbol, false at its end. The result is how many
+// symbols were read up to the end of the first whole match of pattern (not
+// empty), or kNone. matches(t, p) is equality for every pattern symbol but
+// the last, which it may test otherwise: the borders are those of the symbols
+// before it, and the search ends at the first whole match, so the last symbol
+// is only ever tried against the text.
+template <class Pattern, class Next, class Match>
+size_t SymbolsToFirstMatch(const Pattern& pattern, Next next, Match matches) {
+  const size_t m = pattern.size();
+  std::vector<size_t> border(m, 0);  // border[k]: of the first k symbols, k < m
+  for (size_t k = 1, b = 0; k + 1 < m; ++k) {
+    while (b > 0 && pattern[k] != pattern[b]) b = border[b];
+    if (pattern[k] == pattern[b]) ++b;
+    border[k + 1] = b;
+  }
+  typename Pattern::value_type symbol;
+  for (size_t read = 1, matched = 0; next(&symbol); ++read) {
+    while (matched > 0 && !matches(symbol, pattern[matched])) matched = border[matched];
+    if (matches(symbol, pattern[matched]) && ++matched == m) return read;
+  }
+  return kNone;
+}
+
+size_t LinearBytes(std::string_view source, size_t from, std::string_view find) {
+  size_t at = from;
+  const auto next = [&](char* byte) { return at < source.size() ? (*byte = source[at++], true) : false; };
+  const size_t read = SymbolsToFirstMatch(find, next, [](char t, char f) { return t == f; });
+  return read == kNone ? kNone : from + read - find.size();
+}
+
+// A character as one symbol: a one-byte character is its byte, upper-cased
+// when the search folds; a two-byte character is kPair, lead and trail.
+constexpr uint32_t kPair = 0x10000;
+// find's last character when it is a lone lead byte. The definition compares
+// it as a byte, so it also matches the first byte of a two-byte character.
+constexpr uint32_t kLeadOfAny = 0x20000;
+
+uint8_t FirstByte(uint32_t symbol) { return uint8_t(symbol & kPair ? symbol >> 8 : symbol); }
+bool SymbolMatches(uint32_t text, uint32_t find) {
+  return find & kLeadOfAny ? FirstByte(text) == uint8_t(find) : text == find;
+}
+
+// The character that begins at *at, as a symbol; *at moves past it.
+inline uint32_t NextCharacter(std::string_view text, size_t* at, bool folds) {
+  const uint8_t b = uint8_t(text[*at]);
+  if (PairAt(text, *at)) {
+    *at += 2;
+    return kPair | uint32_t(b) << 8 | uint8_t(text[*at - 1]);
+  }
+  *at += 1;
+  return folds ? Upper(b) : b;
+}
+
+int32_t LinearCharacters(std::string_view source, int32_t first, std::string_view find, bool folds) {
+  std::vector<uint32_t> pattern;
+  for (size_t at = 0; at < find.size();) pattern.push_back(NextCharacter(find, &at, folds));
+  if (pattern.back() < kPair && IsLead(uint8_t(pattern.back()))) pattern.back() |= kLeadOfAny;
+  const size_t skipped = size_t(first) - 1;  // characters before the first-th
+  size_t at = 0;
+  for (size_t character = 0; character < skipped && at < source.size(); ++character) NextCharacter(source, &at, folds);
+  const auto next = [&](uint32_t* symbol) {
+    return at < source.size() ? (*symbol = NextCharacter(source, &at, folds), true) : false;
+  };
+  const size_t read = SymbolsToFirstMatch(pattern, next, SymbolMatches);
+  return read == kNone ? 0 : int32_t(skipped + read - pattern.size() + 1);
+}
+
+}  // namespace
+
+const Finders kLinear = {LinearBytes, LinearCharacters};
+
+void HOST_CALL LinearPluginMain(EntryResolver resolver) { StartPlugin(kLinear, resolver); }
+
+}  // namespace model
