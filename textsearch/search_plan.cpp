@@ -18,6 +18,11 @@ namespace {
 // at 11-36, bound by the latency of their steps and by their candidates.
 constexpr uint32_t kShortPattern = 256;
 
+// Byte searches of ranges this short skip the plan's choices: choosing a
+// rare pair reads the whole pattern three times, which on a 64-byte Source
+// cost more than the search (up to 1.8 times the plain byte-by-byte search).
+constexpr uint32_t kShortRange = 128;
+
 // How common pattern byte i is in the text users search; both cases count for
 // a letter that matches either.
 uint32_t Weight(const SearchPattern& p, uint32_t i) {
@@ -72,6 +77,25 @@ SearchPattern MakePattern(const uint8_t* bytes, uint32_t m, SearchMode mode, con
 bool PairAt(const RarePair& pair, const uint8_t* at) {
   return uint8_t(at[pair.first] | pair.firstCaseBit) == pair.firstByte &&
          uint8_t(at[pair.second] | pair.secondCaseBit) == pair.secondByte;
+}
+
+// A short range, n ≥ m: the starts whose first and last bytes agree, 16 at a
+// time, then one at a time; each verified whole.
+uint32_t FindInShortRange(const SearchPattern& p, const uint8_t* text, uint32_t n) {
+  const uint32_t m = p.m;
+  const __m128i first = _mm_set1_epi8(char(p.bytes[0])), last = _mm_set1_epi8(char(p.bytes[m - 1]));
+  uint32_t at = 0;
+  for (; at + 15 <= n - m; at += 16) {  // starts at ... at + 15 all fit
+    uint32_t starts = uint32_t(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(LoadUnaligned(text + at), first), _mm_cmpeq_epi8(LoadUnaligned(text + at + m - 1), last))));
+    for (; starts; starts &= starts - 1) {
+      const uint32_t start = at + uint32_t(__builtin_ctz(starts));
+      if (FirstDifference(p, text + start, n - start) == m) return start;
+    }
+  }
+  for (; at <= n - m; ++at)
+    if (text[at] == p.bytes[0] && FirstDifference(p, text + at, n - at) == m) return at;
+  return n;
 }
 
 // The starts from state.at that the blocks left, fewer than a block's worth
@@ -173,6 +197,10 @@ SearchPlan PlanByteSearch(const uint8_t* pattern, uint32_t m, uint32_t rangeLeng
     plan.path = ScanPath::kOneByte;
     return plan;
   }
+  if (rangeLength <= kShortRange) {
+    plan.path = ScanPath::kShortRange;
+    return plan;
+  }
   plan.pair = ChooseRarePair(plan.pattern);
   plan.path = ScanPath::kPairFilter;
   // A range shorter than one chain's part would run a single chain, which is
@@ -186,7 +214,11 @@ SearchPlan PlanByteSearch(const uint8_t* pattern, uint32_t m, uint32_t rangeLeng
 
 // A character search always takes the filter: it reads every byte before its
 // match anyway, to count the characters, so the chains' skips would buy
-// nothing; the filter counts them in the same pass.
+// nothing; the filter counts them in the same pass. Nor does it take the
+// short-range path: on a short range the filter's one-at-a-time tail counts
+// and checks the boundaries, and its four lock and unlock calls cost more
+// than the plan (64-byte Sources measured at 0.3-0.8 times the plain
+// search's time).
 SearchPlan PlanCharSearch(SearchMode mode, const uint8_t* pattern, uint32_t m, uint8_t* caseBits, uint8_t* wanted) {
   if (mode == SearchMode::kFoldedVerified) MarkOneByteLetters(pattern, m, caseBits, wanted);
   SearchPlan plan{};
@@ -202,6 +234,8 @@ SearchResult Search(SearchPlan& plan, const uint8_t* text, uint32_t n) {
   const VectorScans& scans = ScansFor(plan.level);
   if (plan.pattern.m > n) return {n, 0};  // also an empty range
   switch (plan.path) {
+    case ScanPath::kShortRange:
+      return {FindInShortRange(plan.pattern, text, n), 0};
     case ScanPath::kOneByte:
       return {scans.findByte(text, n, plan.pattern.bytes[0]), 0};
     case ScanPath::kSkipChains:

@@ -20,6 +20,7 @@
 enum class SearchMode { kExact, kFolded, kFoldedVerified };
 
 enum class ScanPath {
+  kShortRange,  // a byte search of a short range: first and last byte, 16 starts at a time
   kOneByte,     // a plain forward scan for the one byte
   kPairFilter,  // two rare pattern bytes compared for 32 starts at a time
   kSkipChains,  // the skip-table scan, eight chains side by side
