@@ -18,9 +18,9 @@ namespace {
 // at 11-36, bound by the latency of their steps and by their candidates.
 constexpr uint32_t kShortPattern = 256;
 
-// Byte searches of ranges this short skip the plan's choices: choosing a
-// rare pair reads the whole pattern three times, which on a 64-byte Source
-// cost more than the search (up to 1.8 times the plain byte-by-byte search).
+// Ranges this short skip the plan's choices: choosing a rare pair reads the
+// whole pattern three times, which on a 64-byte Source cost more than the
+// search (up to 1.8 times the plain byte-by-byte search).
 constexpr uint32_t kShortRange = 128;
 
 // How common pattern byte i is in the text users search; both cases count for
@@ -96,6 +96,19 @@ uint32_t FindInShortRange(const SearchPattern& p, const uint8_t* text, uint32_t 
   for (; at <= n - m; ++at)
     if (text[at] == p.bytes[0] && FirstDifference(p, text + at, n - at) == m) return at;
   return n;
+}
+
+// A short range of a character search, n ≥ m: one character at a time,
+// each start verified whole.
+SearchResult FindCharsInShortRange(const SearchPattern& p, const uint8_t* text, uint32_t n) {
+  const uint32_t m = p.m;
+  uint32_t chars = 0;
+  for (uint32_t at = 0; m <= n - at; ++chars) {
+    if (uint8_t(text[at] | p.headCaseBits[0]) == p.head[0] && FirstDifference(p, text + at, n - at) == m)
+      return {at, chars};
+    at = uint32_t(StepChar(text + at, text + n) - text);
+  }
+  return {n, 0};
 }
 
 // The starts from state.at that the blocks left, fewer than a block's worth
@@ -212,21 +225,22 @@ SearchPlan PlanByteSearch(const uint8_t* pattern, uint32_t m, uint32_t rangeLeng
   return plan;
 }
 
-// A character search always takes the filter: it reads every byte before its
-// match anyway, to count the characters, so the chains' skips would buy
-// nothing; the filter counts them in the same pass. Nor does it take the
-// short-range path: on a short range the filter's one-at-a-time tail counts
-// and checks the boundaries, and its four lock and unlock calls cost more
-// than the plan (64-byte Sources measured at 0.3-0.8 times the plain
-// search's time).
-SearchPlan PlanCharSearch(SearchMode mode, const uint8_t* pattern, uint32_t m, uint8_t* caseBits, uint8_t* wanted) {
+// A character search takes the filter but on a short range: it reads every
+// byte before its match anyway, to count the characters, so the chains'
+// skips would buy nothing; the filter counts them in the same pass.
+SearchPlan PlanCharSearch(SearchMode mode, const uint8_t* pattern, uint32_t m, uint8_t* caseBits, uint8_t* wanted,
+                          uint32_t rangeLength) {
   if (mode == SearchMode::kFoldedVerified) MarkOneByteLetters(pattern, m, caseBits, wanted);
   SearchPlan plan{};
   plan.pattern = MakePattern(pattern, m, mode, caseBits, wanted);
-  plan.pair = ChooseRarePair(plan.pattern);
-  plan.path = ScanPath::kPairFilter;
   plan.characters = true;
   plan.level = ActiveSimdLevel();
+  if (rangeLength <= kShortRange) {
+    plan.path = ScanPath::kShortRange;
+    return plan;
+  }
+  plan.pair = ChooseRarePair(plan.pattern);
+  plan.path = ScanPath::kPairFilter;
   return plan;
 }
 
@@ -235,6 +249,7 @@ SearchResult Search(SearchPlan& plan, const uint8_t* text, uint32_t n) {
   if (plan.pattern.m > n) return {n, 0};  // also an empty range
   switch (plan.path) {
     case ScanPath::kShortRange:
+      if (plan.characters) return FindCharsInShortRange(plan.pattern, text, n);
       return {FindInShortRange(plan.pattern, text, n), 0};
     case ScanPath::kOneByte:
       return {scans.findByte(text, n, plan.pattern.bytes[0]), 0};
