@@ -206,12 +206,12 @@ SearchPlan PlanByteSearch(const uint8_t* pattern, uint32_t m, uint32_t rangeLeng
   SearchPlan plan{};
   plan.pattern = MakePattern(pattern, m, SearchMode::kExact, nullptr, nullptr);
   plan.level = ActiveSimdLevel();
-  if (m == 1) {
-    plan.path = ScanPath::kOneByte;
-    return plan;
-  }
   if (rangeLength <= kShortRange) {
     plan.path = ScanPath::kShortRange;
+    return plan;
+  }
+  if (m == 1) {
+    plan.path = ScanPath::kOneByte;
     return plan;
   }
   plan.pair = ChooseRarePair(plan.pattern);
