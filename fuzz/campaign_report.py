@@ -174,9 +174,8 @@ def main():
         executions = sum(f.get("number_of_executed_units", 0) for f in figures)
         seconds = [s for s in (worker_seconds(log) for log in logs) if s]
         # What the workers added, and the seeds they started from.
-        base = target.removesuffix("_sse2")
-        corpus = [p for folder in (os.path.join(campaign, "corpus", target), os.path.join("fuzz", "corpus", base),
-                                   os.path.join(campaign, "seeds", base))
+        corpus = [p for folder in (os.path.join(campaign, "corpus", target), os.path.join("fuzz", "corpus", target),
+                                   os.path.join(campaign, "seeds", target))
                   for p in glob.glob(os.path.join(folder, "*"))]
         sizes = [os.path.getsize(p) for p in corpus]
         found = findings_in(os.path.join(campaign, "findings", target))
@@ -252,8 +251,8 @@ def main():
         "",
         "Source-based coverage (clang) of `textsearch/` and `host/`, from running every target's final corpus "
         "once under the `linux-fuzz-coverage` build, the search targets' profiles merged. A region is a span of "
-        "code that runs as a whole; a branch counts each way a condition went. The `_sse2` targets reach the "
-        "SSE2 bodies; the others the processor's level.",
+        "code that runs as a whole; a branch counts each way a condition went. Each input of the search targets "
+        "runs at SSE2 or at the processor's SIMD level, as its first byte says.",
         "",
         *coverage_sections(export, root),
         "",

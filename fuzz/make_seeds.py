@@ -88,6 +88,10 @@ class Call:
         self.encoded, self.described = encoded, described
 
 
+# An input's first byte: the SIMD level of its searches.
+PROCESSOR_LEVEL = Call(b"\x00", "at the processor's SIMD level")
+SSE2 = Call(b"\x01", "at SSE2")
+
 OFFSET = bytes(4)  # the offset word of each call, unused by these seeds
 
 
@@ -214,7 +218,10 @@ def main():
         folder = os.path.join(out, target)
         os.makedirs(folder, exist_ok=True)
         described = []
-        for name, calls in sorted(make(random.Random(target)).items()):
+        # Each seed at the processor's SIMD level and held to SSE2.
+        seeds = make(random.Random(target))
+        for name, calls in sorted([(name, [PROCESSOR_LEVEL] + calls) for name, calls in seeds.items()] +
+                                  [(name + "_sse2", [SSE2] + calls) for name, calls in seeds.items()]):
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(b"".join(call.encoded for call in calls))
             described += [f"{name}: {call.described}" for call in calls]
