@@ -89,7 +89,18 @@ class Input {
   bool AtEnd() const { return at_ == end_; }
   uint8_t Byte() { return at_ < end_ ? *at_++ : 0; }
   uint32_t Word16() { return Byte() | uint32_t(Byte()) << 8; }
-  uint32_t Word24() { return Word16() | uint32_t(Byte()) << 16; }
+  // A length: seven bits a byte, low bits first, while the byte's top bit
+  // is set, at most four bytes. Each byte more is half as likely in random
+  // input, so that long lengths are drawn as rarely as they cost.
+  uint32_t Length() {
+    uint32_t length = 0;
+    for (int shift = 0; shift < 28; shift += 7) {
+      const uint8_t b = Byte();
+      length |= uint32_t(b & 0x7F) << shift;
+      if (!(b & 0x80)) break;
+    }
+    return length;
+  }
   uint32_t Word32() { return Word16() | Word16() << 16; }
   void Bytes(size_t n, std::string* bytes) {
     n = std::min(n, size_t(end_ - at_));
@@ -122,11 +133,11 @@ class Input {
   //                 as often as any other and long texts are not the rule; a
   //                 pattern's classes are 16 times shorter, up to 32 KiB, as
   //                 a pattern longer than its text finds nothing;
-  //   0xF8          a unit repeated to a 24-bit length, up to 16 MiB: long
-  //                 enough for the longest patterns' side-by-side chains;
+  //   0xF8          a unit repeated to a Length, up to 16 MiB: long enough
+  //                 for the longest patterns' side-by-side chains;
   //   0xF9          two texts read as here, one after the other: a hostile
   //                 stretch and then a plain one, for the fast path to resume;
-  //   0xFA to 0xFF  a 24-bit length, then that many bytes, or what is left.
+  //   0xFA to 0xFF  a Length, then that many bytes, or what is left.
   // The costly forms are values that libFuzzer's mutations favour no more
   // than any other (they favour 0x00 and 0xFF). No text is longer than
   // kLongestText.
@@ -158,10 +169,11 @@ class Input {
       ReadText(&second, depth + 1, shorterClasses);
       text->append(second, 0, kLongestText - std::min(text->size(), kLongestText));
     } else if (length > 0xF9) {
-      Bytes(Word24(), text);
+      Bytes(Length(), text);
     } else {
       Bytes(1 + Byte() % 32, text);
-      const size_t total = length == 0xF8 ? Word24() : (size_t(Word16()) << (length - 0xF0)) >> (4 + shorterClasses);
+      const size_t total = length == 0xF8 ? std::min<size_t>(Length(), kLongestText)
+                                          : (size_t(Word16()) << (length - 0xF0)) >> (4 + shorterClasses);
       if (!text->empty()) {
         text->reserve(total);  // so that each append copies from the text in place
         while (text->size() < total) text->append(*text, 0, std::min(text->size(), total - text->size()));

@@ -36,7 +36,7 @@ import random
 import sys
 import zlib
 
-LONGEST = (1 << 24) - 1  # a 24-bit length
+LONGEST = 1 << 24  # the longest text
 
 
 class Text:
@@ -46,24 +46,34 @@ class Text:
         self.encoded, self.value = encoded, value
 
 
+def length(n):
+    """A Length: seven bits a byte, low bits first, the top bit set on all but the last."""
+    assert 0 <= n < 1 << 28
+    out = bytearray()
+    while True:
+        out.append(n & 0x7F | (0x80 if n >> 7 else 0))
+        n >>= 7
+        if not n:
+            return bytes(out)
+
+
 def literal(data):
     """A text of exactly these bytes."""
     if len(data) < 0xF0:
         return Text(bytes([len(data)]) + data, data)
     assert len(data) <= LONGEST
-    return Text(bytes([0xFA]) + len(data).to_bytes(3, "little") + data, data)
+    return Text(bytes([0xFA]) + length(len(data)) + data, data)
 
 
 def repeated(unit, total):
     """unit (1 to 32 bytes) repeated to total bytes."""
     assert 1 <= len(unit) <= 32 and total <= LONGEST
-    return Text(bytes([0xF8, len(unit) - 1]) + unit + total.to_bytes(3, "little"),
-                (unit * (total // len(unit) + 1))[:total])
+    return Text(bytes([0xF8, len(unit) - 1]) + unit + length(total), (unit * (total // len(unit) + 1))[:total])
 
 
 def joined(first, second):
     """Two texts, one after the other."""
-    return Text(bytes([0xF9]) + first.encoded + second.encoded, (first.value + second.value)[:1 << 24])
+    return Text(bytes([0xF9]) + first.encoded + second.encoded, (first.value + second.value)[:LONGEST])
 
 
 def integer(value):
