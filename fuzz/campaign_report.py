@@ -64,6 +64,44 @@ def what_a_worker_reported(log):
     return None
 
 
+TEXT = re.compile(r'nil|"((?:[^"\\]|\\x[0-9A-F]{2})*)"(?:\.\.\. \((\d+) bytes)?')
+LENGTH_BOUNDS = [(64, "64 B"), (4 << 10, "4 KiB"), (64 << 10, "64 KiB"), (256 << 10, "256 KiB"),
+                 (1 << 20, "1 MiB"), (8 << 20, "8 MiB"), (1 << 30, "more")]
+
+
+def traced_lengths(log):
+    """The lengths of Source and find in every search call a coverage run traced."""
+    lengths = []
+    with open(log, errors="replace") as f:
+        for line in f:
+            if not line.startswith("fuzz: call: xsr_") or line.startswith("fuzz: call: xsr_InStrCheckType"):
+                continue
+            texts = [m for m in TEXT.finditer(line[line.index("("):])][:2]
+            if len(texts) == 2:
+                lengths.append(tuple(None if m.group(0) == "nil" else int(m.group(2)) if m.group(2)
+                                     else len(re.sub(r"\\x[0-9A-F]{2}", "x", m.group(1))) for m in texts))
+    return lengths
+
+
+def lengths_section(targets, campaign):
+    """Markdown: how long the texts of the final corpora's calls were."""
+    lines = ["| Target | Calls | " + " | ".join(f"Source ≤ {name}" if bound < 1 << 30 else "Source longer"
+                                              for bound, name in LENGTH_BOUNDS) + " | Longest Source | Longest find |",
+             "|---" * (len(LENGTH_BOUNDS) + 4) + "|"]
+    for target in targets:
+        log = os.path.join(campaign, "logs", target + ".coverage.log")
+        if not os.path.exists(log):
+            continue
+        lengths = traced_lengths(log)
+        counts = [0] * len(LENGTH_BOUNDS)
+        for source, _ in lengths:
+            counts[next(i for i, (bound, _) in enumerate(LENGTH_BOUNDS) if (source or 0) <= bound)] += 1
+        longest = [max((x[k] or 0 for x in lengths), default=0) for k in (0, 1)]
+        lines.append(f"| `{target}` | {count_text(len(lengths))} | " + " | ".join(count_text(c) for c in counts) +
+                     f" | {size_text(longest[0])} | {size_text(longest[1])} |")
+    return lines
+
+
 def demangle(names):
     if not names:
         return []
@@ -246,6 +284,12 @@ def main():
         "",
         *(finding_lines or ["None: no crash, sanitizer report, leak, timeout, out-of-memory or difference from "
                             "the model, and no input slower than 10 seconds."]),
+        "",
+        "## Texts reached",
+        "",
+        "The lengths of Source in the search calls of each final corpus (seeds included), each input run once.",
+        "",
+        *lengths_section([t for t in args.target if t != "call_parser"], campaign),
         "",
         "## Coverage of the plugin's code",
         "",

@@ -182,11 +182,13 @@ for target in "${targets[@]}"; do run_campaign_target "$target" & done
 wait
 
 # Coverage: each search target's final corpus once through the coverage
-# build; the profiles of every target merged.
+# build; the profiles of every target merged. The calls are traced, for the
+# report's lengths of the texts reached.
 [ ${#search_targets[@]} -gt 0 ] || fail "no search target, so no coverage of textsearch to report"
 echo "fuzz: coverage over the final corpora"
 for target in "${search_targets[@]}"; do
-  (LLVM_PROFILE_FILE="$campaign_dir/coverage/$target-%p.profraw" "build/linux-fuzz-coverage/fuzz_$target" -runs=0 \
+  (FUZZ_TRACE=1 LLVM_PROFILE_FILE="$campaign_dir/coverage/$target-%p.profraw" \
+    "build/linux-fuzz-coverage/fuzz_$target" -runs=0 \
     -timeout=60 "$campaign_dir/corpus/$target" "fuzz/corpus/$target" "$campaign_dir/seeds/$target" \
     >"$campaign_dir/logs/$target.coverage.log" 2>&1 || true) &
 done
