@@ -64,6 +64,44 @@ def what_a_worker_reported(log):
     return None
 
 
+TEXT = re.compile(r'nil|"((?:[^"\\]|\\x[0-9A-F]{2})*)"(?:\.\.\. \((\d+) bytes)?')
+LENGTH_BOUNDS = [(64, "64 B"), (4 << 10, "4 KiB"), (64 << 10, "64 KiB"), (256 << 10, "256 KiB"),
+                 (1 << 20, "1 MiB"), (8 << 20, "8 MiB"), (1 << 30, "more")]
+
+
+def traced_lengths(log):
+    """The lengths of Source and find in every search call a coverage run traced."""
+    lengths = []
+    with open(log, errors="replace") as f:
+        for line in f:
+            if not line.startswith("fuzz: call: xsr_") or line.startswith("fuzz: call: xsr_InStrCheckType"):
+                continue
+            texts = [m for m in TEXT.finditer(line[line.index("("):])][:2]
+            if len(texts) == 2:
+                lengths.append(tuple(None if m.group(0) == "nil" else int(m.group(2)) if m.group(2)
+                                     else len(re.sub(r"\\x[0-9A-F]{2}", "x", m.group(1))) for m in texts))
+    return lengths
+
+
+def lengths_section(targets, campaign):
+    """Markdown: how long the texts of the final corpora's calls were."""
+    lines = ["| Target | Calls | " + " | ".join(f"Source ≤ {name}" if bound < 1 << 30 else "Source longer"
+                                              for bound, name in LENGTH_BOUNDS) + " | Longest Source | Longest find |",
+             "|---" * (len(LENGTH_BOUNDS) + 4) + "|"]
+    for target in targets:
+        log = os.path.join(campaign, "logs", target + ".coverage.log")
+        if not os.path.exists(log):
+            continue
+        lengths = traced_lengths(log)
+        counts = [0] * len(LENGTH_BOUNDS)
+        for source, _ in lengths:
+            counts[next(i for i, (bound, _) in enumerate(LENGTH_BOUNDS) if (source or 0) <= bound)] += 1
+        longest = [max((x[k] or 0 for x in lengths), default=0) for k in (0, 1)]
+        lines.append(f"| `{target}` | {count_text(len(lengths))} | " + " | ".join(count_text(c) for c in counts) +
+                     f" | {size_text(longest[0])} | {size_text(longest[1])} |")
+    return lines
+
+
 def demangle(names):
     if not names:
         return []
@@ -174,9 +212,8 @@ def main():
         executions = sum(f.get("number_of_executed_units", 0) for f in figures)
         seconds = [s for s in (worker_seconds(log) for log in logs) if s]
         # What the workers added, and the seeds they started from.
-        base = target.removesuffix("_sse2")
-        corpus = [p for folder in (os.path.join(campaign, "corpus", target), os.path.join("fuzz", "corpus", base),
-                                   os.path.join(campaign, "seeds", base))
+        corpus = [p for folder in (os.path.join(campaign, "corpus", target), os.path.join("fuzz", "corpus", target),
+                                   os.path.join(campaign, "seeds", target))
                   for p in glob.glob(os.path.join(folder, "*"))]
         sizes = [os.path.getsize(p) for p in corpus]
         found = findings_in(os.path.join(campaign, "findings", target))
@@ -248,12 +285,18 @@ def main():
         *(finding_lines or ["None: no crash, sanitizer report, leak, timeout, out-of-memory or difference from "
                             "the model, and no input slower than 10 seconds."]),
         "",
+        "## Texts reached",
+        "",
+        "The lengths of Source in the search calls of each final corpus (seeds included), each input run once.",
+        "",
+        *lengths_section([t for t in args.target if t != "call_parser"], campaign),
+        "",
         "## Coverage of the plugin's code",
         "",
         "Source-based coverage (clang) of `textsearch/` and `host/`, from running every target's final corpus "
         "once under the `linux-fuzz-coverage` build, the search targets' profiles merged. A region is a span of "
-        "code that runs as a whole; a branch counts each way a condition went. The `_sse2` targets reach the "
-        "SSE2 bodies; the others the processor's level.",
+        "code that runs as a whole; a branch counts each way a condition went. Each input of the search targets "
+        "runs at SSE2 or at the processor's SIMD level, as its first byte says.",
         "",
         *coverage_sections(export, root),
         "",

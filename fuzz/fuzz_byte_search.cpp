@@ -1,10 +1,11 @@
 // Fuzz target: xsr_InStrB and xsr_StartInStrB, called as the host calls them,
 // against the model whose work is linear in the texts.
 //
-// Input, repeated up to 16 times: an op byte (bit 0: xsr_StartInStrB, else
-// xsr_InStrB; bit 1: Source nil; bit 2: find nil; bit 3: find taken from
-// Source; bit 4: find written into Source), Source and find as Input::Text,
-// a 32-bit offset for bits 3 and 4, and Start as Input::Integer.
+// Input: the SIMD level's byte (fuzz::ChooseSimdLevel), then, repeated up to
+// 16 times: an op byte (bit 0: xsr_StartInStrB, else xsr_InStrB; bit 1:
+// Source nil; bit 2: find nil; bit 3: find taken from Source; bit 4: find
+// written into Source), Source as Input::Text and find as Input::Pattern, a
+// 32-bit offset for bits 3 and 4, and Start as Input::Integer.
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -19,7 +20,7 @@ void RunOneCall(fuzz::Input& in) {
   const uint8_t op = in.Byte();
   std::string &s = *g_source, &f = *g_find;
   in.Text(&s);
-  in.Text(&f);
+  in.Pattern(&f);
   const uint32_t offset = in.Word32();
   if (op & 8 && !s.empty()) f.assign(s, offset % s.size(), std::max<size_t>(1, f.size()));
   if (op & 16) s.replace(offset % (s.size() + 1), f.size(), f);
@@ -51,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Textsearch();
   work_buffers::ResetCounts();
   fuzz::Input in(data, size);
+  fuzz::ChooseSimdLevel(in);
   for (int calls = 0; calls < 16 && !in.AtEnd(); ++calls) RunOneCall(in);
   return 0;
 }

@@ -2,12 +2,14 @@
 // order, called as the host calls them, against the model of Shift_JIS
 // characters and the match mode.
 //
-// Input, repeated up to 16 times: an op byte. Low two bits 0: a match-mode
-// call with Type as Input::Integer. Otherwise a search (1: xsr_InStr, 2 and
-// 3: xsr_StartInStr) with bit 2: Source nil; bit 3: find nil; bit 4: find
-// taken from Source; bit 5: find written into Source; bit 6: both texts drawn
-// from an alphabet rich in lead, trail and letter bytes. Then Source and find
-// as Input::Text, a 32-bit offset for bits 4 and 5, and Start.
+// Input: the SIMD level's byte (fuzz::ChooseSimdLevel), then, repeated up to
+// 16 times: an op byte. Low two bits 0: a match-mode call with Type as
+// Input::Integer. Otherwise a search (1: xsr_InStr, 2 and 3:
+// xsr_StartInStr) with bit 2: Source nil; bit 3: find nil; bit 4: find taken
+// from Source; bit 5: find written into Source; bit 6: both texts drawn from
+// an alphabet rich in lead, trail and letter bytes. Then Source as
+// Input::Text and find as Input::Pattern, a 32-bit offset for bits 4 and 5,
+// and Start.
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -44,7 +46,7 @@ void RunOneCall(fuzz::Input& in, model::CharSearch& model) {
   const fuzz::ByteMap* map = op & 64 ? &kFromAlphabet : nullptr;
   std::string &s = *g_source, &f = *g_find;
   in.Text(&s, map);
-  in.Text(&f, map);
+  in.Pattern(&f, map);
   const uint32_t offset = in.Word32();
   if (op & 16 && !s.empty()) f.assign(s, offset % s.size(), std::max<size_t>(1, f.size()));
   if (op & 32) s.replace(offset % (s.size() + 1), f.size(), f);
@@ -86,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   model.finders = &model::kLinear;
   fuzz::Call("xsr_InStrCheckType", {0});  // each input starts in automatic mode
   fuzz::Input in(data, size);
+  fuzz::ChooseSimdLevel(in);
   for (int calls = 0; calls < 16 && !in.AtEnd(); ++calls) RunOneCall(in, model);
   return 0;
 }

@@ -1,8 +1,8 @@
 // What the fuzz targets share beyond test_support's model and checks:
 // textsearch's linked code started once through REALPluginMain on the
 // stand-in host, String arguments that keep their memory from call to call,
-// a reader that turns any input into arguments, and the end of the run on
-// the first difference, so that libFuzzer keeps the input.
+// a reader that turns any input into arguments and a SIMD level, and the end
+// of the run on the first difference, so that libFuzzer keeps the input.
 #pragma once
 
 #include <limits.h>
@@ -26,6 +26,7 @@
 #include "testing/host_checks.h"
 #include "testing/linear_model.h"
 #include "testing/linked_textsearch.h"
+#include "textsearch/simd_level.h"
 
 namespace fuzz {
 
@@ -88,7 +89,18 @@ class Input {
   bool AtEnd() const { return at_ == end_; }
   uint8_t Byte() { return at_ < end_ ? *at_++ : 0; }
   uint32_t Word16() { return Byte() | uint32_t(Byte()) << 8; }
-  uint32_t Word24() { return Word16() | uint32_t(Byte()) << 16; }
+  // A length: seven bits a byte, low bits first, while the byte's top bit
+  // is set, at most four bytes. Each byte more is half as likely in random
+  // input, so that long lengths are drawn as rarely as they cost.
+  uint32_t Length() {
+    uint32_t length = 0;
+    for (int shift = 0; shift < 28; shift += 7) {
+      const uint8_t b = Byte();
+      length |= uint32_t(b & 0x7F) << shift;
+      if (!(b & 0x80)) break;
+    }
+    return length;
+  }
   uint32_t Word32() { return Word16() | Word16() << 16; }
   void Bytes(size_t n, std::string* bytes) {
     n = std::min(n, size_t(end_ - at_));
@@ -118,44 +130,50 @@ class Input {
   //   0xF0 to 0xF7  a unit (a length byte, 1 + it % 32 bytes) repeated to a
   //                 16-bit word times 2^(L - 0xF0) / 16 bytes: up to 4 KiB,
   //                 8 KiB, ... half a MiB, so that each size class is drawn
-  //                 as often as any other and long texts are not the rule;
-  //   0xF8          a unit repeated to a 24-bit length, up to 16 MiB: long
-  //                 enough for the longest patterns' side-by-side chains;
+  //                 as often as any other and long texts are not the rule; a
+  //                 pattern's classes are 16 times shorter, up to 32 KiB, as
+  //                 a pattern longer than its text finds nothing;
+  //   0xF8          a unit repeated to a Length, up to 16 MiB: long enough
+  //                 for the longest patterns' side-by-side chains;
   //   0xF9          two texts read as here, one after the other: a hostile
   //                 stretch and then a plain one, for the fast path to resume;
-  //   0xFA to 0xFF  a 24-bit length, then that many bytes, or what is left.
+  //   0xFA to 0xFF  a Length, then that many bytes, or what is left.
   // The costly forms are values that libFuzzer's mutations favour no more
   // than any other (they favour 0x00 and 0xFF). No text is longer than
   // kLongestText.
   // With a byte map, each byte b stands for map[b].
   // Reads into *text, whose memory is kept for the next text.
-  void Text(std::string* text, const ByteMap* map = nullptr) {
-    ReadText(text, 0);
-    if (map)
-      for (char& c : *text) c = (*map)[uint8_t(c)];
-  }
+  void Text(std::string* text, const ByteMap* map = nullptr) { Read(text, map, 0); }
+  void Pattern(std::string* text, const ByteMap* map = nullptr) { Read(text, map, 4); }
   static constexpr size_t kLongestText = size_t(1) << 24;
 
  private:
   // Texts within texts go this deep at most; deeper, 0xF9 is an empty text.
   static constexpr int kDeepestPart = 3;
 
-  void ReadText(std::string* text, int depth) {
+  void Read(std::string* text, const ByteMap* map, int shorterClasses) {
+    ReadText(text, 0, shorterClasses);
+    if (map)
+      for (char& c : *text) c = (*map)[uint8_t(c)];
+  }
+
+  void ReadText(std::string* text, int depth, int shorterClasses) {
     const uint8_t length = Byte();
     if (length < 0xF0) {
       Bytes(length, text);
     } else if (length == 0xF9) {
       text->clear();
       if (depth == kDeepestPart) return;
-      ReadText(text, depth + 1);
+      ReadText(text, depth + 1, shorterClasses);
       std::string second;
-      ReadText(&second, depth + 1);
+      ReadText(&second, depth + 1, shorterClasses);
       text->append(second, 0, kLongestText - std::min(text->size(), kLongestText));
     } else if (length > 0xF9) {
-      Bytes(Word24(), text);
+      Bytes(Length(), text);
     } else {
       Bytes(1 + Byte() % 32, text);
-      const size_t total = length == 0xF8 ? Word24() : (size_t(Word16()) << (length - 0xF0)) / 16;
+      const size_t total = length == 0xF8 ? std::min<size_t>(Length(), kLongestText)
+                                          : (size_t(Word16()) << (length - 0xF0)) >> (4 + shorterClasses);
       if (!text->empty()) {
         text->reserve(total);  // so that each append copies from the text in place
         while (text->size() < total) text->append(*text, 0, std::min(text->size(), total - text->size()));
@@ -229,6 +247,15 @@ class HeldString {
 };
 
 inline const Text kNil;
+
+// The SIMD level of an input's searches, from its first byte: bit 0 set
+// holds them to SSE2, the level of processors without AVX2; clear, they run
+// at this processor's.
+inline void ChooseSimdLevel(Input& in) {
+  const bool baseline = in.Byte() & 1;
+  ForceBaselineSimd(baseline);
+  Trace([&] { return std::string(baseline ? "at SSE2" : "at the processor's SIMD level"); });
+}
 
 // textsearch's methods as the host reaches them: through the function words
 // of the records that REALPluginMain handed to the host.

@@ -36,7 +36,7 @@ import random
 import sys
 import zlib
 
-LONGEST = (1 << 24) - 1  # a 24-bit length
+LONGEST = 1 << 24  # the longest text
 
 
 class Text:
@@ -46,24 +46,34 @@ class Text:
         self.encoded, self.value = encoded, value
 
 
+def length(n):
+    """A Length: seven bits a byte, low bits first, the top bit set on all but the last."""
+    assert 0 <= n < 1 << 28
+    out = bytearray()
+    while True:
+        out.append(n & 0x7F | (0x80 if n >> 7 else 0))
+        n >>= 7
+        if not n:
+            return bytes(out)
+
+
 def literal(data):
     """A text of exactly these bytes."""
     if len(data) < 0xF0:
         return Text(bytes([len(data)]) + data, data)
     assert len(data) <= LONGEST
-    return Text(bytes([0xFA]) + len(data).to_bytes(3, "little") + data, data)
+    return Text(bytes([0xFA]) + length(len(data)) + data, data)
 
 
 def repeated(unit, total):
     """unit (1 to 32 bytes) repeated to total bytes."""
     assert 1 <= len(unit) <= 32 and total <= LONGEST
-    return Text(bytes([0xF8, len(unit) - 1]) + unit + total.to_bytes(3, "little"),
-                (unit * (total // len(unit) + 1))[:total])
+    return Text(bytes([0xF8, len(unit) - 1]) + unit + length(total), (unit * (total // len(unit) + 1))[:total])
 
 
 def joined(first, second):
     """Two texts, one after the other."""
-    return Text(bytes([0xF9]) + first.encoded + second.encoded, (first.value + second.value)[:1 << 24])
+    return Text(bytes([0xF9]) + first.encoded + second.encoded, (first.value + second.value)[:LONGEST])
 
 
 def integer(value):
@@ -87,6 +97,10 @@ class Call:
     def __init__(self, encoded, described):
         self.encoded, self.described = encoded, described
 
+
+# An input's first byte: the SIMD level of its searches.
+PROCESSOR_LEVEL = Call(b"\x00", "at the processor's SIMD level")
+SSE2 = Call(b"\x01", "at SSE2")
 
 OFFSET = bytes(4)  # the offset word of each call, unused by these seeds
 
@@ -214,7 +228,10 @@ def main():
         folder = os.path.join(out, target)
         os.makedirs(folder, exist_ok=True)
         described = []
-        for name, calls in sorted(make(random.Random(target)).items()):
+        # Each seed at the processor's SIMD level and held to SSE2.
+        seeds = make(random.Random(target))
+        for name, calls in sorted([(name, [PROCESSOR_LEVEL] + calls) for name, calls in seeds.items()] +
+                                  [(name + "_sse2", [SSE2] + calls) for name, calls in seeds.items()]):
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(b"".join(call.encoded for call in calls))
             described += [f"{name}: {call.described}" for call in calls]

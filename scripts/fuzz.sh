@@ -15,9 +15,9 @@
 # to docs/fuzzing-report.md: executions, time, corpus, findings, and the
 # coverage of textsearch's code. Fails on any finding.
 #
-# Targets: byte_search char_search (textsearch at the processor's SIMD level),
-# byte_search_sse2 char_search_sse2 (held to SSE2), call_parser; all by
-# default.
+# Targets: byte_search char_search call_parser; all by default. The search
+# targets' inputs run at SSE2 or at the processor's SIMD level, as their
+# first byte says.
 # Findings go to build/linux-fuzz/findings/TARGET/ (a campaign's to
 # build/linux-fuzz/campaign/findings/TARGET/); replay one with
 #   build/linux-fuzz/fuzz_TARGET FILE
@@ -38,12 +38,11 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
-all=(byte_search char_search byte_search_sse2 char_search_sse2 call_parser)
+all=(byte_search char_search call_parser)
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 for target in "${targets[@]}"; do
   [[ " ${all[*]} " == *" $target "* ]] || fail "unknown target '$target' (targets: ${all[*]})"
 done
-seeds_of() { echo "fuzz/corpus/${1%_sse2}"; }  # a held-to-SSE2 target shares its seeds
 
 out=build/linux-fuzz
 # Any report ends the run; libFuzzer then writes the input that caused it.
@@ -104,7 +103,7 @@ if [ $campaign = no ]; then
     mkdir -p "$out/corpus/$target" "$out/findings/$target"
     # The first folder takes what the run finds new; the seeds stay as they are.
     "$out/fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$out/findings/$target/" "$out/corpus/$target" "$(seeds_of "$target")" \
+      -artifact_prefix="$out/findings/$target/" "$out/corpus/$target" "fuzz/corpus/$target" \
       >"$out/runs/$target.log" 2>&1 || status=$?
     # A run that ends without its final figures did not finish.
     grep -q '^stat::number_of_executed_units' "$out/runs/$target.log" || [ $status != 0 ] || status=unfinished
@@ -163,8 +162,8 @@ seconds=$((minutes * 60))
 run_campaign_target() {  # run_campaign_target TARGET: the target's workers; their logs in logs/TARGET/
   local target=$1 status=0 corpus=$campaign_dir/corpus/$target seeds=()
   mkdir -p "$corpus" "$campaign_dir/findings/$target" "$campaign_dir/logs/$target"
-  seeds=("$(seeds_of "$target")")
-  [ -d "$campaign_dir/seeds/${target%_sse2}" ] && seeds+=("$campaign_dir/seeds/${target%_sse2}")
+  seeds=("fuzz/corpus/$target")
+  [ -d "$campaign_dir/seeds/$target" ] && seeds+=("$campaign_dir/seeds/$target")
   # -len_control=0: inputs up to -max_len from the first mutation, not after
   # a long run without new coverage. The energy of an input falls with its
   # time, so that the long texts the seeds start from are mutated, but not
@@ -183,12 +182,14 @@ for target in "${targets[@]}"; do run_campaign_target "$target" & done
 wait
 
 # Coverage: each search target's final corpus once through the coverage
-# build; the profiles of every target merged.
+# build; the profiles of every target merged. The calls are traced, for the
+# report's lengths of the texts reached.
 [ ${#search_targets[@]} -gt 0 ] || fail "no search target, so no coverage of textsearch to report"
 echo "fuzz: coverage over the final corpora"
 for target in "${search_targets[@]}"; do
-  (LLVM_PROFILE_FILE="$campaign_dir/coverage/$target-%p.profraw" "build/linux-fuzz-coverage/fuzz_$target" -runs=0 \
-    -timeout=60 "$campaign_dir/corpus/$target" "$(seeds_of "$target")" "$campaign_dir/seeds/${target%_sse2}" \
+  (FUZZ_TRACE=1 LLVM_PROFILE_FILE="$campaign_dir/coverage/$target-%p.profraw" \
+    "build/linux-fuzz-coverage/fuzz_$target" -runs=0 \
+    -timeout=60 "$campaign_dir/corpus/$target" "fuzz/corpus/$target" "$campaign_dir/seeds/$target" \
     >"$campaign_dir/logs/$target.coverage.log" 2>&1 || true) &
 done
 wait

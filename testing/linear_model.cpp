@@ -1,5 +1,8 @@
 #include "testing/linear_model.h"
 
+#include <string.h>
+
+#include <algorithm>
 #include <vector>
 
 namespace model {
@@ -14,9 +17,11 @@ constexpr size_t kNone = std::string_view::npos;
 // empty), or kNone. matches(t, p) is equality for every pattern symbol but
 // the last, which it may test otherwise: the borders are those of the symbols
 // before it, and the search ends at the first whole match, so the last symbol
-// is only ever tried against the text.
-template <class Pattern, class Next, class Match>
-size_t SymbolsToFirstMatch(const Pattern& pattern, Next next, Match matches) {
+// is only ever tried against the text. While nothing is matched,
+// skipToFirst() may pass over symbols that cannot begin a match and says how
+// many; each symbol is still read once.
+template <class Pattern, class Next, class Match, class Skip>
+size_t SymbolsToFirstMatch(const Pattern& pattern, Next next, Match matches, Skip skipToFirst) {
   const size_t m = pattern.size();
   std::vector<size_t> border(m, 0);  // border[k]: of the first k symbols, k < m
   for (size_t k = 1, b = 0; k + 1 < m; ++k) {
@@ -25,17 +30,27 @@ size_t SymbolsToFirstMatch(const Pattern& pattern, Next next, Match matches) {
     border[k + 1] = b;
   }
   typename Pattern::value_type symbol;
-  for (size_t read = 1, matched = 0; next(&symbol); ++read) {
+  for (size_t read = 0, matched = 0;;) {
+    if (matched == 0) read += skipToFirst();
+    if (!next(&symbol)) return kNone;
+    ++read;
     while (matched > 0 && !matches(symbol, pattern[matched])) matched = border[matched];
     if (matches(symbol, pattern[matched]) && ++matched == m) return read;
   }
-  return kNone;
 }
 
+// The bytes between matches are passed over by memchr, a search for one
+// byte: independent of the plugin, and as fast as the text can be read.
 size_t LinearBytes(std::string_view source, size_t from, std::string_view find) {
-  size_t at = from;
+  size_t at = std::min(from, source.size());
   const auto next = [&](char* byte) { return at < source.size() ? (*byte = source[at++], true) : false; };
-  const size_t read = SymbolsToFirstMatch(find, next, [](char t, char f) { return t == f; });
+  const auto skipToFirst = [&] {
+    const void* first = memchr(source.data() + at, find[0], source.size() - at);
+    const size_t skipped = (first ? static_cast<const char*>(first) - source.data() : source.size()) - at;
+    at += skipped;
+    return skipped;
+  };
+  const size_t read = SymbolsToFirstMatch(find, next, [](char t, char f) { return t == f; }, skipToFirst);
   return read == kNone ? kNone : from + read - find.size();
 }
 
@@ -72,7 +87,7 @@ int32_t LinearCharacters(std::string_view source, int32_t first, std::string_vie
   const auto next = [&](uint32_t* symbol) {
     return at < source.size() ? (*symbol = NextCharacter(source, &at, folds), true) : false;
   };
-  const size_t read = SymbolsToFirstMatch(pattern, next, SymbolMatches);
+  const size_t read = SymbolsToFirstMatch(pattern, next, SymbolMatches, [] { return size_t(0); });
   return read == kNone ? 0 : int32_t(skipped + read - pattern.size() + 1);
 }
 
