@@ -166,9 +166,9 @@ def main():
     for module, where in modules.items():
         if module in sys.builtin_module_names or module in own_modules:
             continue
-        spec = importlib.util.find_spec(module)
-        if not spec or spec.origin != "frozen":  # frozen: inside the interpreter
-            found[f"Python module {module} (imported by {where})"] = spec.origin if spec else None
+        module_found = importlib.util.find_spec(module)
+        if not module_found or module_found.origin != "frozen":  # frozen: inside the interpreter
+            found[f"Python module {module} (imported by {where})"] = module_found.origin if module_found else None
     owners = OwningPackages(path for path in found.values() if path)
     problems = [f"{what} comes from {owners.get(path) or 'no Debian package'}, which setup.sh does not install"
                 for what, path in sorted(found.items()) if owners.get(path) not in covered]
