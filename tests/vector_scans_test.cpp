@@ -298,6 +298,29 @@ TEST_P(VectorScanTest, CharacterSearchAgreesWithTheModel) {
   }
 }
 
+// The filter hands on to Two-Way at a block full of false starts, right
+// after a block whose only agreement is on a second byte and which began
+// inside a two-byte character: the count must carry on from the hand-on's
+// block, not from the one before it. Around that shape, the blocks move and
+// the pattern's length changes, so that the hand-on falls at several places.
+TEST_P(VectorScanTest, CharacterSearchCountsOnAcrossTheHandOn) {
+  for (uint32_t m : {20u, 50u, 100u, 300u}) {
+    const std::string find(m, 'a');
+    std::string hostile;
+    while (hostile.size() < 4 * m + 600) hostile += std::string(m - 1, 'a') + "x";
+    for (uint32_t blocks = 1; blocks <= 4; ++blocks) {
+      for (uint32_t shift = 0; shift < 3; ++shift) {
+        // A block of x that begins with the second byte of 81 78 and ends
+        // with 83 61, whose second byte agrees with the pattern's first.
+        std::string source(32 * blocks - 1 - shift, 'x');
+        source += "\x81" + std::string(29, 'x') + "\x83" "a" + hostile + find;
+        for (int16_t matchMode : {0, 2})
+          CheckCharSearch(matchMode, 1, source, find, "m " + std::to_string(m) + " blocks " + std::to_string(blocks));
+      }
+    }
+  }
+}
+
 // Case-blind where the pattern's letters stand as one-byte characters, and
 // nowhere else: neither on a text's second bytes nor for bytes that are
 // each other's case only outside ASCII.
