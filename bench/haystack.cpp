@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 
 #include "testing/textsearch_model.h"
@@ -54,6 +55,77 @@ uint8_t Replacement(const uint8_t* t, size_t at, int role, const bool* banned, c
     }
   }
   return 0;
+}
+
+// A byte of the same class as b (lead, trail, neither; never a letter) that
+// is not banned; 0 when there is none. Changing a byte into it leaves every
+// character where it was.
+uint8_t SameClass(uint8_t b, const bool* banned) {
+  for (int value = 1; value < 256; ++value) {
+    const uint8_t c = uint8_t(value);
+    if (!banned[c] && !model::IsLetter(c) && IsLead(c) == IsLead(b) && IsTrail(c) == IsTrail(b)) return c;
+  }
+  return 0;
+}
+
+// Changes, in text[0, n), one byte of every occurrence of the m bytes at
+// text[n, n + m) that starts before n: exact, and among the one-byte
+// letters up to case. The pattern's bytes, in both cases, are never put in.
+bool KeepOnlyTheLast(std::string* text, uint32_t n, std::string* error) {
+  uint8_t* t = reinterpret_cast<uint8_t*>(&(*text)[0]);
+  const uint32_t m = uint32_t(text->size()) - n;
+  bool banned[256] = {};
+  banned[0] = true;
+  for (uint32_t i = n; i < text->size(); ++i) banned[Lower(t[i])] = banned[Upper(t[i])] = true;
+  for (bool folded : {false, true}) {
+    std::string compared = folded ? FoldOneByteLetters(*text) : *text;
+    const std::boyer_moore_horspool_searcher<std::string::const_iterator> searcher(compared.cbegin() + n,
+                                                                                compared.cend());
+    for (auto from = compared.cbegin();;) {
+      const auto found = std::search(from, compared.cend(), searcher);
+      const uint32_t at = uint32_t(found - compared.cbegin());
+      if (at >= n) break;
+      const uint32_t last = std::min(at + m, n) - 1;
+      if (!(t[last] = SameClass(t[last], banned))) {
+        *error = "no byte can replace the one at offset " + std::to_string(last);
+        return false;
+      }
+      compared[last] = char(folded ? Upper(t[last]) : t[last]);
+      from = found + 1;
+    }
+  }
+  return true;
+}
+
+// Random bytes from a fixed generator, the same on every platform.
+std::string RandomBytes(uint32_t n, std::mt19937* generator) {
+  std::string bytes(n, '\0');
+  for (char& c : bytes) c = char((*generator)() >> 24);
+  return bytes;
+}
+
+// A lone lead byte at the end of text would take the first byte of what is
+// appended as its second: made a line end.
+void EndOnABoundary(std::string* text) {
+  const uint8_t* t = reinterpret_cast<const uint8_t*>(text->data());
+  const size_t n = text->size();
+  size_t lastStart = 0;
+  for (size_t i = 0; i < n; i += IsPair(t, i, n) ? 2 : 1) lastStart = i;
+  if (n && lastStart == n - 1 && IsLead(t[n - 1])) (*text)[n - 1] = '\n';
+}
+
+// The first `size` bytes of corpus or fewer, cut after a line end.
+std::string HeadOf(const std::string& corpus, uint32_t size) {
+  const size_t end = corpus.rfind('\n', std::min<size_t>(size, corpus.size()) - 1);
+  return corpus.substr(0, end == std::string::npos ? 0 : end + 1);
+}
+
+std::string Repeat(std::string_view unit, uint32_t n) {
+  std::string text;
+  text.reserve(n + unit.size());
+  while (text.size() < n) text.append(unit);
+  text.resize(n);
+  return text;
 }
 
 }  // namespace
@@ -198,6 +270,126 @@ bool MakeAdversarial(const std::string& family, uint32_t m, uint32_t n, Haystack
   }
   *error = "no adversarial family " + family;
   return false;
+}
+
+bool MakeCharacterHaystack(std::string body, uint8_t byte, const Cp932Pairs& pairs, Haystack* haystack,
+                           std::string* error) {
+  uint8_t* t = reinterpret_cast<uint8_t*>(&body[0]);
+  bool banned[256] = {};
+  banned[0] = banned[uint8_t('\n')] = banned[Lower(byte)] = banned[Upper(byte)] = true;
+  for (size_t i = 0; i < body.size(); i += IsPair(t, i, body.size()) ? 2 : 1) {
+    if (IsPair(t, i, body.size()) || Lower(t[i]) != Lower(byte)) continue;
+    if (!(t[i] = Replacement(t, i, 1, banned, pairs))) {
+      *error = "no byte can replace the one at offset " + std::to_string(i);
+      return false;
+    }
+  }
+  Append(std::move(body), std::string(1, char(byte)), haystack);
+  return true;
+}
+
+bool MakeCacheHaystack(const std::string& corpus, std::string_view needle, uint32_t size, const Cp932Pairs& pairs,
+                       Haystack* haystack, std::string* error) {
+  return MakeHaystack(HeadOf(corpus, size), needle, pairs, haystack, error);
+}
+
+void MakeLoopText(const std::string& corpus, std::string_view needle, uint32_t size, Haystack* haystack,
+                  Matches* matches) {
+  Append(HeadOf(corpus, size), needle, haystack);
+  const std::string& text = haystack->text;
+  const uint8_t* t = reinterpret_cast<const uint8_t*>(text.data());
+  const uint32_t n = uint32_t(text.size());
+  *matches = Matches();
+  for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
+    ++matches->bytes;
+  for (size_t i = 0; i < n;) {
+    if (text.compare(i, needle.size(), needle) == 0) {
+      ++matches->characters;
+      i += needle.size();
+    } else {
+      i += IsPair(t, i, n) ? 2 : 1;
+    }
+  }
+}
+
+const char* const kWorstFamilies[7] = {"chain4096", "chain8192", "chain300",      "chain_chars",
+                                       "handon",    "dense_8140", "dense_verified"};
+
+bool MakeWorstCase(const std::string& family, bool hostile, Haystack* haystack, std::string* error) {
+  std::mt19937 generator(17);
+  std::string text, pattern;
+  bool bytesAtTheEnd = true;  // the pattern is not in the hostile text as bytes
+  if (family == "chain4096" || family == "chain8192") {
+    text = Repeat("L", 8u << 20);
+    pattern = std::string(family == "chain4096" ? 4094 : 8190, '\xFE') + "XL";
+  } else if (family == "chain300") {
+    text = Repeat("L", 600000);
+    while (pattern.size() < 298) {
+      const char c = char(generator() >> 24);
+      if (c != 'L' && c != 'l') pattern += c;
+    }
+    pattern += "XL";
+  } else if (family == "chain_chars") {
+    text = Repeat("\"", 8u << 20);
+    pattern = std::string(4094, '\xFE') + "!\"";
+  } else if (family == "handon") {
+    text = Repeat(std::string(19, 'a') + "c", 2000) + RandomBytes((16u << 20) - 2000, &generator);
+    pattern = std::string(20, 'a');
+  } else if (family == "dense_8140") {
+    text = Repeat("\x81\x40", 16u << 20);
+    pattern = "\x40\x81";
+    bytesAtTheEnd = false;
+  } else if (family == "dense_verified") {
+    text = Repeat("\x58\x83\x41", 16u << 20);
+    text.resize(text.size() - text.size() % 3);
+    pattern = "\x78\x83\x61";
+  } else {
+    *error = "no worst-case family " + family;
+    return false;
+  }
+  if (!hostile) {
+    text = RandomBytes(uint32_t(text.size()), &generator);
+    bytesAtTheEnd = true;
+  }
+  EndOnABoundary(&text);
+  const uint32_t n = uint32_t(text.size());
+  text += pattern;
+  if (bytesAtTheEnd && !KeepOnlyTheLast(&text, n, error)) return false;
+  text.resize(n);
+  Append(std::move(text), pattern, haystack);
+  if (!bytesAtTheEnd) haystack->bytePosition = 2;
+  return true;
+}
+
+const char* const kDenseTexts[4] = {"8341/4183", "889F/9F88", "8341/41", "8341/41834183"};
+
+bool MakeDense(const std::string& name, uint32_t n, Haystack* haystack, std::string* error) {
+  if (std::find(std::begin(kDenseTexts), std::end(kDenseTexts), name) == std::end(kDenseTexts)) {
+    *error = "no dense text " + name;
+    return false;
+  }
+  std::string unit, pattern;
+  for (size_t i = 0; i < 4; i += 2) unit += char(std::stoi(name.substr(i, 2), nullptr, 16));
+  for (size_t i = 5; i < name.size(); i += 2) pattern += char(std::stoi(name.substr(i, 2), nullptr, 16));
+  Append(Repeat(unit, n - n % 2), pattern, haystack);
+  haystack->bytePosition = 2;
+  return true;
+}
+
+std::string FoldOneByteLetters(std::string_view text) {
+  std::string folded(text);
+  const uint8_t* t = reinterpret_cast<const uint8_t*>(text.data());
+  for (size_t i = 0; i < text.size(); i += IsPair(t, i, text.size()) ? 2 : 1)
+    if (!IsPair(t, i, text.size())) folded[i] = char(Upper(t[i]));
+  return folded;
+}
+
+uint8_t AbsentByte(const uint8_t* text, uint32_t n) {
+  bool present[256] = {};
+  for (uint32_t i = 0; i < n; ++i) present[text[i]] = true;
+  for (int value = 1; value < 256; ++value)
+    if (!present[value]) return uint8_t(value);
+  return 0;
 }
 
 uint32_t CountCharacters(const uint8_t* text, uint32_t n) {

@@ -13,8 +13,8 @@ namespace bench {
 // One line of needles.tsv, as make_corpus.py writes it.
 struct Needle {
   std::string corpus;  // "en" or "ja": the body is <dir>/en.txt or <dir>/ja.sjis
-  std::string group;   // "series", "kana", "kanji", "ascii"
-  std::string label;   // the length in bytes
+  std::string group;   // "random", "periodic" or "second_byte" (make_corpus.py)
+  std::string label;   // LENGTH.INDEX, the length in bytes
   std::string bytes;
 };
 bool ReadNeedles(const std::string& file, std::vector<Needle>* needles, std::string* error);
@@ -70,6 +70,56 @@ bool MakeSmallHaystack(const std::string& corpus, std::string_view needle, uint3
 //                       only the character search finds it at the end (the
 //                       byte position given is the first, at 2)
 bool MakeAdversarial(const std::string& family, uint32_t m, uint32_t n, Haystack* haystack, std::string* error);
+
+// body with every one-byte character equal to `byte` (or, for a letter, to
+// either case of it) changed into another of its kind, then the byte: the
+// only occurrence of it as a character is at the end, while as the second
+// byte of double-byte characters it stays wherever the text has it.
+bool MakeCharacterHaystack(std::string body, uint8_t byte, const Cp932Pairs& pairs, Haystack* haystack,
+                           std::string* error);
+
+// The first `size` bytes of corpus or fewer, cut after a line end, as the
+// body of MakeHaystack: a text that stays in the processor's cache.
+bool MakeCacheHaystack(const std::string& corpus, std::string_view needle, uint32_t size, const Cp932Pairs& pairs,
+                       Haystack* haystack, std::string* error);
+
+// The first `size` bytes of corpus or fewer, cut after a line end, then
+// needle, as they are: a text for a loop over every match. The positions
+// given are those of the last match; matches, how many a loop finds that
+// goes on after each whole match, by bytes and by characters (these only
+// where the match begins on a character boundary).
+struct Matches {
+  int32_t bytes = 0, characters = 0;
+};
+void MakeLoopText(const std::string& corpus, std::string_view needle, uint32_t size, Haystack* haystack,
+                  Matches* matches);
+
+// The worst cases of the scans, each a hostile text and a pattern found
+// only at its end (as bytes too, except where the family says), and the
+// same pattern at the end of random bytes of the same size, its only
+// occurrence there, exact or up to ASCII case, at any byte offset:
+//   chain4096, chain8192  'L' x 8 Mi; 'FE' x (m - 2), 'XL'
+//   chain300              'L' x 600,000; 298 random bytes other than 'L' and 'l', 'XL'
+//   chain_chars           '"' x 8 Mi; 'FE' x 4094, '!"'
+//   handon                ('a' x 19, 'c') x 100, then random bytes to 16 MiB; 'a' x 20
+//   dense_8140            '81 40' x 8 Mi; '40 81': as bytes at 2, mid-character
+//   dense_verified        '58 83 41' repeated to 16 MiB; '78 83 61'
+extern const char* const kWorstFamilies[7];
+bool MakeWorstCase(const std::string& family, bool hostile, Haystack* haystack, std::string* error);
+
+// A two-byte character repeated to `n` bytes, then a pattern that stands in
+// it as bytes at every odd offset, always inside a character: found as bytes
+// at 2, as characters only at the end. name is the character and the pattern
+// in hex, as "8341/4183".
+extern const char* const kDenseTexts[4];
+bool MakeDense(const std::string& name, uint32_t n, Haystack* haystack, std::string* error);
+
+// text with every one-byte ASCII letter (not a byte of a double-byte
+// character) in upper case: what the case-blind search compares.
+std::string FoldOneByteLetters(std::string_view text);
+
+// The lowest byte value that text does not hold; 0 when it holds all 256.
+uint8_t AbsentByte(const uint8_t* text, uint32_t n);
 
 // Shift_JIS characters in [text, text + n).
 uint32_t CountCharacters(const uint8_t* text, uint32_t n);

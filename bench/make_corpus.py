@@ -19,7 +19,12 @@ line end, so that a needle appended to it begins a line and a character.
 
 Needles are cut at random places of each text (the random generator seeded by
 the corpus's name): K (default 10) different needles for each length of 1, 2,
-3, 4, 6, 8, 12, 16, 24, 32, 64, 128 and 256 bytes, labelled LENGTH.INDEX.
+3, 4, 6, 8, 12, 16, 24, 32, 64, 128 and 256 bytes, labelled LENGTH.INDEX
+(group random); then, from 2 bytes on, max(1, K // 5) periodic needles of
+each length (group periodic, indexes from K on): a unit of 1 to 4 bytes cut
+at random, repeated to the length. The Japanese corpus also has the fixed
+needles a, A, @ and [ (group second_byte, 1.100 on), which the benchmark
+keeps as the second byte of double-byte characters.
 Japanese needles begin and end at character boundaries. A needle may hold
 spaces and line ends; one that could meet a copy of its own head across the
 line end before it is cut again (see ends_a_copy_after_a_line_end). The
@@ -217,11 +222,38 @@ def random_needles(text, japanese, length, count, rng):
     return needles
 
 
+def periodic_needles(text, japanese, length, count, rng):
+    """count different needles of `length` bytes that repeat a unit of 1 to
+    4 bytes cut at random (whole characters in Japanese, the repetition
+    ending on one)."""
+    needles, tries = [], 0
+    while len(needles) < count:
+        tries += 1
+        if tries > 10000 * count:
+            sys.exit(f"make_corpus: cannot make {count} periodic needles of {length} bytes")
+        unit = random_needles(text, japanese, rng.randint(1, min(4, length - 1)), 1, rng)[0]
+        repeated = unit * (length // len(unit) + 1)
+        needle = repeated[:length]
+        whole = not japanese or length in set(character_starts(repeated, True))
+        if whole and needle not in needles and not ends_a_copy_after_a_line_end(needle):
+            needles.append(needle)
+    return needles
+
+
+SECOND_BYTE_NEEDLES = [b"a", b"A", b"@", b"["]  # common second bytes of CP932's double-byte characters
+
+
 def needles_of(corpus, text, count):
     rng = random.Random(f"textsearch-bench-{corpus}")  # a fixed seed: the same needles every run
     japanese = corpus == "ja"
-    return [(corpus, "random", f"{m}.{i}", needle) for m in SERIES
+    rows = [(corpus, "random", f"{m}.{i}", needle) for m in SERIES
             for i, needle in enumerate(random_needles(text, japanese, m, count, rng))]
+    periodic = max(1, count // 5)
+    rows += [(corpus, "periodic", f"{m}.{count + i}", needle) for m in SERIES if m >= 2
+             for i, needle in enumerate(periodic_needles(text, japanese, m, periodic, rng))]
+    if japanese:
+        rows += [(corpus, "second_byte", f"1.{100 + i}", needle) for i, needle in enumerate(SECOND_BYTE_NEEDLES)]
+    return rows
 
 
 def write_cp932_pairs(path):

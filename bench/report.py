@@ -1,14 +1,26 @@
 #!/usr/bin/env python3
-"""Turns the suite's JSON into a Markdown report and a plot.
+"""Turns the suite's JSON into a Markdown report, a plot, the figures the
+guides quote, and those figures written into the guides.
 
-    report.py RESULTS_DIR REPORT.md PLOT.png --needles NEEDLES.tsv [--setting TEXT]...
+    report.py RESULTS_DIR REPORT.md PLOT.png --needles NEEDLES.tsv [--cache-kib N]
+              [--guides GUIDE.md GUIDE.ja.md] [--setting TEXT]...
+    report.py --check-guides FIGURES.json GUIDE.md GUIDE.ja.md
+    report.py --have-blocks GUIDE...
 
 RESULTS_DIR holds linux/*.json (textsearch.so) and wine/*.json (textsearch.dll
-under Wine), as scripts/bench.sh writes them. Every figure is the median over
-the rounds of one run (wall-clock time); every ratio is one of two medians
-from that run. Speed ratios read "x times as fast as y": above 1 is faster.
-A goal over many needles is judged by its worst needle; the median over the
-needles is given beside it. The plot is drawn by gnuplot.
+under Wine), as scripts/bench.sh writes them, and linux_sse2/ and wine_sse2/
+for the plugin held to SSE2. Every figure is the median over the rounds of one
+run (wall-clock time); every ratio is one of two medians from that run. Speed
+ratios read "x times as fast as y": above 1 is faster. A goal over many cases
+is judged by its worst case, or by the median where it says so.
+
+Beside REPORT.md go the figures the guides quote, REPORT.json. With --guides,
+each guide's block between the speed-figures markers is written from them:
+in Japanese for a file whose name ends in .ja.md, in English otherwise.
+--check-guides says whether the guides' blocks are what FIGURES.json gives
+(status 1 and the guides that differ when they are not). --have-blocks
+says whether each guide has the block to write (scripts/bench.sh asks before
+it runs the suite).
 """
 
 import glob
@@ -17,8 +29,12 @@ import os
 import re
 import subprocess
 import sys
+import textwrap
 
 SERIES = [1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 64, 128, 256]
+PLATFORMS = ("linux", "wine", "linux_sse2", "wine_sse2")
+PLATFORM_TEXT = {"linux": ".so", "wine": "DLL under Wine", "linux_sse2": ".so held to SSE2",
+                 "wine_sse2": "DLL held to SSE2"}
 FAMILIES = ["a_first", "a_last", "ab_first", "ab_last", "sjis_last", "sjis_mid"]
 FAMILY_TEXT = {
     "a_first": "text 'a'…, pattern 'b' + 'a'×(m−1)",
@@ -29,9 +45,26 @@ FAMILY_TEXT = {
     "sjis_mid": "text of the character 83 81, pattern 81 83 …: found as bytes at every odd offset, always "
                 "mid-character; the character search only (its memmem: sjis_last's)",
 }
+WORST = ["chain4096", "chain8192", "chain300", "chain_chars", "handon", "dense_8140", "dense_verified"]
+WORST_TEXT = {
+    "chain4096": "`4C` × 8 MiB, find `FE` × 4094 + `58 4C` (m = 4096)",
+    "chain8192": "`4C` × 8 MiB, find `FE` × 8190 + `58 4C` (m = 8192)",
+    "chain300": "`4C` × 600,000, find 298 random bytes other than `L` and `l` + `58 4C` (m = 300)",
+    "chain_chars": "`22` × 8 MiB, find `FE` × 4094 + `21 22` (m = 4096)",
+    "handon": "(`a` × 19 + `c`) × 100, then random bytes to 16 MiB, find `a` × 20",
+    "dense_8140": "(`81 40`) × 8 Mi, find `40 81`: as bytes at every odd offset, inside the characters",
+    "dense_verified": "(`58 83 41`) repeated to 16 MiB, find `78 83 61` (case-blind: `X`, `x` are one letter)",
+}
+DENSE = ["8341/4183", "889F/9F88", "8341/41", "8341/41834183"]
 SMALL_METHODS = ["InStrB", "StartInStrB", "InStr", "StartInStr", "InStr_exact"]
+METHOD_TEXT = {"InStrB": "xsr_InStrB", "StartInStrB": "xsr_StartInStrB (Start 2)", "InStr": "xsr_InStr",
+               "StartInStr": "xsr_StartInStr (Start 2)", "InStr_exact": "xsr_InStr, mode 2",
+               "StartInStr_exact": "xsr_StartInStr (Start 2), mode 2"}
+PEERS = {"memchr_text", "memchr", "memmem", "bm_horspool", "iconv_u32find", "lock_unlock"}
 UNIT = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 CORPUS = {"en": "English", "ja": "Japanese (CP932)"}
+MARK_START = "<!-- speed figures: written by scripts/bench.sh from the benchmark report -->"
+MARK_END = "<!-- end of speed figures -->"
 
 
 def median(values):
@@ -40,10 +73,15 @@ def median(values):
     return values[middle] if len(values) % 2 else (values[middle - 1] + values[middle]) / 2
 
 
+def ours(impl):
+    return impl not in PEERS and not impl.startswith("straight_")
+
+
 def load(results_dir):
-    """(platform, group, corpus, needle, impl) -> (median seconds, bytes read), and the first context."""
-    samples, sizes, context = {}, {}, {}
-    for platform in ("linux", "wine"):
+    """(platform, group, corpus, needle, impl) -> (median seconds, bytes read); each platform's context; and
+    (group, corpus, needle) -> the matches a loop over them counted."""
+    samples, sizes, context, matches = {}, {}, {}, {}
+    for platform in PLATFORMS:
         for path in sorted(glob.glob(os.path.join(results_dir, platform, "*.json"))):
             with open(path) as f:
                 data = json.load(f)
@@ -55,16 +93,26 @@ def load(results_dir):
                 key = (platform, *parts)
                 samples.setdefault(key, []).append(b["real_time"] * UNIT[b["time_unit"]])
                 sizes[key] = b.get("text_bytes", 0)
-    return {key: (median(times), sizes[key]) for key, times in samples.items()}, context
+                if "matches" in b:
+                    matches[tuple(parts[:3])] = int(b["matches"])
+    return {key: (median(times), sizes[key]) for key, times in samples.items()}, context, matches
+
+
+def order_key(name):
+    return tuple((0, int(x), "") if x.isdigit() else (1, 0, x) for x in name.split("."))
 
 
 class Results:
-    def __init__(self, runs, needles):
-        self.runs, self.needle_bytes = runs, needles
+    def __init__(self, runs, needles, matches=None):
+        self.runs, self.needle_bytes, self.matches = runs, needles, matches or {}
 
     def time(self, group, corpus, needle, impl, platform="linux"):
         run = self.runs.get((platform, group, corpus, needle, impl))
         return run[0] if run else None
+
+    def size(self, group, corpus, needle, impl, platform="linux"):
+        run = self.runs.get((platform, group, corpus, needle, impl))
+        return run[1] if run else None
 
     def gbps(self, group, corpus, needle, impl, platform="linux"):
         run = self.runs.get((platform, group, corpus, needle, impl))
@@ -75,11 +123,20 @@ class Results:
         ta, tb = self.time(*a), self.time(*b)
         return tb / ta if ta and tb else None
 
+    def corpora(self, group, platform="linux"):
+        return sorted({k[2] for k in self.runs if k[0] == platform and k[1] == group}, key=order_key)
+
     def needles(self, group, corpus, length=None, platform="linux"):
         found = {k[3] for k in self.runs if k[0] == platform and k[1] == group and k[2] == corpus}
         if length is not None:
             found = {n for n in found if needle_length(n) == length}
-        return sorted(found, key=needle_order)
+        return sorted(found, key=order_key)
+
+    def impls(self, group, corpus, needle, platform="linux"):
+        """What ran on that text: the methods in METHOD_TEXT's order, then the rest by name."""
+        found = {k[4] for k in self.runs if k[:4] == (platform, group, corpus, needle)}
+        known = [m for m in METHOD_TEXT if m in found]
+        return known + sorted(found - set(known))
 
     def show(self, corpus, needle):
         """The needle's text, short, for a table."""
@@ -90,13 +147,14 @@ class Results:
         text = text.replace("\\", "\\\\").replace("\n", "\\n").replace("|", "\\|").replace("`", "'")
         return f"{needle} `{text[:20] + '…' if len(text) > 20 else text}`"
 
+    def second_byte(self, corpus, needle):
+        """A one-byte needle that stands as the second byte of characters: its byte search scans for a byte
+        the text lacks."""
+        return self.time("text", corpus, needle, "InStrB_absent") is not None
+
 
 def needle_length(needle):
     return int(needle.split(".")[0])
-
-
-def needle_order(needle):
-    return tuple(int(x) for x in needle.split("."))
 
 
 def read_needles(path):
@@ -113,13 +171,19 @@ def fmt(value, digits=2):
 
 
 def ratio(value):
-    return "–" if value is None else f"{value:.2f}×"
+    return "–" if value is None else f"{value:.2f}×" if value >= 0.1 else f"{value:.2g}×"
 
 
 def table(header, rows):
     lines = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
     lines += ["| " + " | ".join(row) + " |" for row in rows]
     return "\n".join(lines) + "\n"
+
+
+def show_dense(name):
+    unit, pattern = name.split("/")
+    spaced = lambda h: " ".join(h[i:i + 2] for i in range(0, len(h), 2))
+    return f"`{spaced(unit)}` repeated, find `{spaced(pattern)}`"
 
 
 # Goals ------------------------------------------------------------------------
@@ -140,35 +204,58 @@ class Check:
         return median([v for v, _ in self.cases]) if self.cases else None
 
 
+def text_needles(r, corpora=("en", "ja"), lengths=None, second_byte=False):
+    """(corpus, needle) of the large texts; the second-byte needles only when asked."""
+    return [(c, n) for c in corpora for n in r.needles("text", c)
+            if (lengths is None or needle_length(n) in lengths) and (second_byte or not r.second_byte(c, n))]
+
+
 def byte_cases(r, base, lengths, platform="linux"):
     return [(r.speedup(("text", c, n, "InStrB", platform), ("text", c, n, base)), r.show(c, n))
-            for c in ("en", "ja") for m in lengths for n in r.needles("text", c, m)]
+            for c, n in text_needles(r, lengths=lengths)]
 
 
-def char_cases(r, base, lengths=SERIES, corpora=("en", "ja")):
+def char_cases(r, corpora=("en", "ja"), lengths=None, second_byte=True):
+    """xsr_InStr in both modes over xsr_InStrB on the same needle and text; for a second-byte needle, over the
+    byte search's full scan of the same text."""
     cases = []
-    for c in corpora:
-        for m in lengths:
-            for n in r.needles("text", c, m):
-                if base == "iconv_u32find":
-                    iconv = [r.time("text", c, x, base) for x in r.needles("text", c, m)]
-                    iconv = [t for t in iconv if t]
-                    t = r.time("text", c, n, "InStr")
-                    cases.append((median(iconv) / t if iconv and t else None, r.show(c, n)))
-                else:
-                    cases.append((r.speedup(("text", c, n, "InStr"), ("text", c, n, base)), r.show(c, n)))
+    for c, n in text_needles(r, corpora, lengths, second_byte):
+        base = "InStrB_absent" if r.second_byte(c, n) else "InStrB"
+        for impl in ("InStr", "InStr_exact"):
+            where = r.show(c, n) + (", mode 2" if impl == "InStr_exact" else "")
+            cases.append((r.speedup(("text", c, n, impl), ("text", c, n, base)), where))
     return cases
 
 
-def folded_cases(r, platform="linux"):
-    return [(r.speedup(("text", c, n, "InStr", platform), ("text", c, n, "InStr_exact", platform)), r.show(c, n))
-            for c in ("en", "ja") for n in r.needles("text", c) if r.time("text", c, n, "InStr_exact", platform)]
+def iconv_cases(r, corpus, length):
+    needles = r.needles("text", corpus, length)
+    iconv = [t for t in (r.time("text", corpus, x, "iconv_u32find") for x in needles) if t]
+    cases = []
+    for n in needles:
+        t = r.time("text", corpus, n, "InStr")
+        cases.append((median(iconv) / t if iconv and t else None, r.show(corpus, n)))
+    return cases
 
 
-def adversarial_cases(r, platform="linux"):
+def folded_cases(r, base="InStr_folded", corpora=("en", "ja")):
+    """Case-blind xsr_InStr over the exact search of the folded needle in the folded text, or (base
+    InStr_exact) over the exact search of the same needle in the same text."""
+    return [(r.speedup(("text", c, n, "InStr"), ("text", c, n, base)), r.show(c, n))
+            for c, n in text_needles(r, corpora) if r.time("text", c, n, base)]
+
+
+def dense_cases(r, platform="linux"):
+    return [(r.speedup(("dense", *name.split("/"), impl, platform), ("dense", *name.split("/"), "memchr_text")),
+             f"{show_dense(name)}, {METHOD_TEXT[impl]}")
+            for name in DENSE for impl in ("InStr", "InStr_exact")]
+
+
+def adversarial_cases(r, platform="linux", largest=4096):
     cases = []
     for family in FAMILIES:
         for m in r.needles("adv", family, platform=platform):
+            if int(m) > largest:
+                continue
             memmem = ("adv", "sjis_last" if family == "sjis_mid" else family, m, "memmem")
             for impl in ("InStrB", "InStr"):
                 cases.append((r.speedup(("adv", family, m, impl, platform), memmem), f"{family} m={m} xsr_{impl}"))
@@ -186,45 +273,108 @@ def small_cases(r, platform="linux"):
     return cases
 
 
-def wine_cases(r, impls=("InStrB", "InStr", "InStr_exact"), groups=("text", "adv", "small")):
-    """The DLL's speed under Wine over the .so's, each benchmark of ours."""
+def describe(r, group, corpus, needle):
+    if group in ("text", "cache", "small"):
+        return f"{group} {corpus} {r.show(corpus, needle)}"
+    if group == "adv":
+        return f"adv {corpus} m={needle}"
+    return f"{group} {corpus}/{needle}"
+
+
+def wine_cases(r, groups=None, impls=None, linux="linux", wine="wine"):
+    """The DLL's time under Wine over the .so's, each benchmark of ours (or of impls)."""
     cases = []
     for (platform, group, corpus, needle, impl), _ in r.runs.items():
-        if platform == "linux" and group in groups and impl in impls:
-            s = r.speedup((group, corpus, needle, impl, "wine"), (group, corpus, needle, impl, "linux"))
-            where = r.show(corpus, needle) if group != "adv" else f"{corpus} m={needle}"
-            cases.append((s, f"{group} {corpus} {where} xsr_{impl}"))
+        if platform != linux or (groups and group not in groups):
+            continue
+        if (impls and impl not in impls) or (not impls and not ours(impl)):
+            continue
+        s = r.speedup((group, corpus, needle, impl, linux), (group, corpus, needle, impl, wine))
+        cases.append((s, f"{describe(r, group, corpus, needle)} {impl}"))
+    return cases
+
+
+def worst_ratio(r, family, impl, platform):
+    """Time per byte of the call over the hostile text over the same over random bytes."""
+    hostile = ("worst", family, "hostile", impl, platform)
+    random = ("worst", family, "random", impl, platform)
+    th, tr, nh, nr = r.time(*hostile), r.time(*random), r.size(*hostile), r.size(*random)
+    return th / nh / (tr / nr) if th and tr and nh and nr else None
+
+
+def worst_cases(r, platforms=PLATFORMS):
+    cases = []
+    for platform in platforms:
+        for family in WORST:
+            for impl in r.impls("worst", family, "hostile", platform):
+                if ours(impl):
+                    cases.append((worst_ratio(r, family, impl, platform),
+                                  f"{family} {METHOD_TEXT.get(impl, impl)}, {PLATFORM_TEXT[platform]}"))
     return cases
 
 
 def goals(r):
     rows = []
 
-    def goal(text, threshold, check, at_least=True):
+    def goal(text, threshold, check, judge="worst"):
         value, where = check.worst()
-        verdict = "–" if value is None else (
-            "met" if (value >= threshold if at_least else value <= threshold) else "**not met**")
-        rows.append([text, ratio(value), where, ratio(check.median()), str(len(check.cases)), verdict])
+        if judge == "median":
+            value, where = check.median(), "median over the cases"
+        if value is None:
+            verdict = "not measured"
+        else:
+            met = value <= threshold if check.lower_is_better else value >= threshold
+            verdict = "met" if met else "**not met**"
+        rows.append([text, ratio(value), where, ratio(check.worst()[0]), ratio(check.median()),
+                     str(len(check.cases)), verdict])
 
     lengths = [m for m in SERIES if m >= 2]
-    goal("1a. one byte: xsr_InStrB ≥ 0.9× glibc memchr", 0.9, Check(byte_cases(r, "memchr", [1])))
-    goal("1b. one byte: the DLL under Wine ≥ 0.9× the .so", 0.9,
-         Check([(s, w) for s, w in wine_cases(r, ("InStrB",), ("text",)) if " 1." in w]))
-    goal("2a. xsr_InStrB ≥ 1.0× memmem, 2–256 bytes", 1.0, Check(byte_cases(r, "memmem", lengths)))
-    goal("2b. xsr_InStrB ≥ 1.0× the libstdc++ Horspool searcher, 2–256 bytes", 1.0,
+    chars = Check(char_cases(r))
+    goal("1a. xsr_InStr (modes 0 and 2) ≥ 0.75× xsr_InStrB, same needle and text, second-byte needles "
+         "included", 0.75, chars)
+    goal("1b. the same, median ≥ 0.85×", 0.85, chars, "median")
+    goal("2. dense texts: xsr_InStr ≥ 0.5× memchr over the same text, both modes", 0.5, Check(dense_cases(r)))
+    folded = Check(folded_cases(r))
+    goal("3a. case-blind xsr_InStr ≥ 0.85× the exact search of the folded needle in a folded copy", 0.85, folded)
+    goal("3b. the same, median ≥ 0.9×", 0.9, folded, "median")
+    goal("3c. case-blind xsr_InStr ≥ 0.9× the exact search (mode 2) of the same needle, median", 0.9,
+         Check(folded_cases(r, "InStr_exact")), "median")
+    goal("4a. xsr_InStrB ≥ 1.0× memmem, 2–256 bytes, random and periodic needles", 1.0,
+         Check(byte_cases(r, "memmem", lengths)))
+    goal("4b. xsr_InStrB ≥ 1.0× the libstdc++ Horspool searcher, 2–256 bytes", 1.0,
          Check(byte_cases(r, "bm_horspool", lengths)))
-    medians = Check(byte_cases(r, "memmem", lengths)).median()
-    rows.append(["2c. xsr_InStrB median ≥ 1.5× memmem, 2–256 bytes", ratio(medians), "median over the needles",
-                 ratio(medians), str(len(Check(byte_cases(r, "memmem", lengths)).cases)),
-                 "–" if medians is None else ("met" if medians >= 1.5 else "**not met**")])
-    goal("3. case-blind xsr_InStr ≥ 0.9× the exact one (match mode 2)", 0.9, Check(folded_cases(r)))
-    goal("4a. xsr_InStr ≥ 0.5× xsr_InStrB on the same needle", 0.5, Check(char_cases(r, "InStrB")))
-    goal("4b. xsr_InStr ≥ 15× the iconv route", 15.0, Check(char_cases(r, "iconv_u32find")))
-    goal("5. adversarial families, m ≤ 4096: ≥ 0.5× memmem", 0.5, Check(adversarial_cases(r)))
-    goal("6. 64-byte Sources: every method ≤ 1.0× the straightforward time (Linux and Wine)", 1.0,
-         Check(small_cases(r) + small_cases(r, "wine"), lower_is_better=True), at_least=False)
-    goal("7. the DLL under Wine ≥ 0.9× the .so, every benchmark of ours", 0.9, Check(wine_cases(r)))
-    return table(["goal", "worst", "where", "median", "cases", "verdict"], rows)
+    goal("5a. one byte: xsr_InStrB ≥ 0.9× memchr", 0.9, Check(byte_cases(r, "memchr", [1])))
+    goal("5b. adversarial families, m ≤ 4096: xsr_InStrB and xsr_InStr ≥ 0.5× memmem", 0.5,
+         Check(adversarial_cases(r)))
+    goal("5c. the DLL under Wine within 10% of the .so: its time ≤ 1.10× the .so's, every benchmark of ours", 1.10,
+         Check(wine_cases(r), lower_is_better=True))
+    goal("5d. 64-byte Sources: every method's time ≤ 1.0× the straightforward implementation's (Linux and Wine)",
+         1.0, Check(small_cases(r) + small_cases(r, "wine"), lower_is_better=True))
+    goal("6. worst cases: time per byte ≤ 20× the same call over random text of the same size and pattern "
+         "length, every method, both modes, both builds, both vector levels", 20.0,
+         Check(worst_cases(r), lower_is_better=True))
+    return table(["goal", "figure", "where", "worst", "median", "cases", "verdict"], rows)
+
+
+GOAL_NOTES = """
+Each goal's figure is its worst case unless the goal says median. 1: every
+needle of both corpora, xsr_InStr in match mode 0 (case-blind when the needle
+holds a one-byte letter) and, for those needles, mode 2, against xsr_InStrB
+on the same needle and text; for the needles `a`, `A`, `@` and `[`, which
+stand as the second byte of double-byte characters all over the Japanese
+text, the byte search would stop at the first of them, so it scans the same
+text for a byte that text lacks. 2: the four dense texts, each character
+search's GB/s over glibc memchr's over the same text. 3: every needle with a
+one-byte letter; a and b against the exact search of the upper-cased needle
+in an upper-cased copy of the text (the same candidates, no folding), c
+against the exact search. 4: every needle of 2 to 256 bytes of both corpora,
+random and periodic. 5a: the one-byte needles cut at random. 5b: every
+family and m up to 4096 (m = 8192 is in the table). 5c: every benchmark of
+the plugin's methods in the report, the DLL's time under Wine over the .so's.
+5d: each method on a 64-byte Source against the straightforward
+implementation, each needle, on Linux and under Wine. 6: every worst case,
+every method measured on it, on each build and vector level that ran it.
+"""
 
 
 # Tables -----------------------------------------------------------------------
@@ -235,16 +385,20 @@ def worst_median(cases):
     return ratio(value), ratio(check.median()), where
 
 
-def median_gbps(r, corpus, m, impl, platform="linux"):
-    values = [r.gbps("text", corpus, n, impl, platform) for n in r.needles("text", corpus, m)]
+def median_of(values):
     values = [v for v in values if v is not None]
     return median(values) if values else None
+
+
+def median_gbps(r, corpus, m, impl, platform="linux", group="text"):
+    needles = [n for n in r.needles(group, corpus, m) if group != "text" or not r.second_byte(corpus, n)]
+    return median_of(r.gbps(group, corpus, n, impl, platform) for n in needles)
 
 
 def byte_table(r, corpus):
     rows = []
     for m in SERIES:
-        needles = r.needles("text", corpus, m)
+        needles = [n for _, n in text_needles(r, (corpus,), [m])]
         if not needles:
             continue
         g = lambda impl, platform="linux": fmt(median_gbps(r, corpus, m, impl, platform))
@@ -253,28 +407,81 @@ def byte_table(r, corpus):
         base = "memchr" if m == 1 else "memmem"
         w_mem, m_mem, where = worst_median(cases(base))
         w_hor, m_hor, _ = worst_median(cases("bm_horspool"))
-        rows.append([str(m), str(len(needles)), g("InStrB"), g("InStrB", "wine"), g(base), g("bm_horspool"),
-                     w_mem, m_mem, where, w_hor, m_hor])
-    return table(["bytes", "needles", "xsr_InStrB .so", "xsr_InStrB DLL", "memchr (1) / memmem", "Horspool searcher",
-                  "÷ memchr/memmem worst", "median", "worst needle", "÷ Horspool worst", "median"], rows)
+        rows.append([str(m), str(len(needles)), g("InStrB"), g("InStrB", "wine"), g("memchr_text"), g(base),
+                     g("bm_horspool"), w_mem, m_mem, where, w_hor, m_hor])
+    return table(["bytes", "needles", "xsr_InStrB .so", "DLL", "memchr, reading", "memchr (1) / memmem",
+                  "Horspool searcher", "÷ memchr/memmem worst", "median", "worst needle", "÷ Horspool worst",
+                  "median"], rows)
 
 
 def char_table(r, corpus):
     rows = []
     for m in SERIES:
-        needles = r.needles("text", corpus, m)
-        if not needles:
+        if not text_needles(r, (corpus,), [m]):
             continue
         g = lambda impl, platform="linux": fmt(median_gbps(r, corpus, m, impl, platform))
-        w_b, m_b, where = worst_median(char_cases(r, "InStrB", [m], [corpus]))
-        folded = [(s, w) for s, w in folded_cases(r) if w.startswith(f"{m}.") and w in
-                  {r.show(corpus, n) for n in needles}]
-        w_f, m_f, _ = worst_median(folded)
-        w_i, _, _ = worst_median(char_cases(r, "iconv_u32find", [m], [corpus]))
-        rows.append([str(m), g("InStr"), g("InStr", "wine"), g("InStr_exact"), w_b, m_b, where, w_f, m_f,
-                     g("iconv_u32find"), w_i])
-    return table(["bytes", "xsr_InStr .so", "xsr_InStr DLL", "exact (mode 2)", "÷ xsr_InStrB worst", "median",
-                  "worst needle", "case-blind ÷ exact worst", "median", "iconv route", "÷ iconv worst"], rows)
+        w_b, m_b, where = worst_median(char_cases(r, (corpus,), [m], second_byte=False))
+        w_f, m_f, _ = worst_median([c for c in folded_cases(r, corpora=(corpus,)) if c[1].startswith(f"{m}.")])
+        w_e, m_e, _ = worst_median([c for c in folded_cases(r, "InStr_exact", (corpus,)) if c[1].startswith(f"{m}.")])
+        w_i, _, _ = worst_median(iconv_cases(r, corpus, m))
+        rows.append([str(m), g("InStr"), g("InStr", "wine"), g("InStr_exact"), g("memchr_text"), w_b, m_b, where,
+                     w_f, m_f, m_e, g("iconv_u32find"), w_i])
+    return table(["bytes", "xsr_InStr .so", "DLL", "mode 2", "memchr, reading", "÷ xsr_InStrB worst", "median",
+                  "worst needle", "case-blind ÷ folded worst", "median", "case-blind ÷ mode 2 median",
+                  "iconv route", "÷ iconv worst"], rows)
+
+
+def second_byte_table(r):
+    rows = []
+    for c, n in text_needles(r, second_byte=True):
+        if not r.second_byte(c, n):
+            continue
+        g = lambda impl, platform="linux": fmt(r.gbps("text", c, n, impl, platform))
+        s = lambda impl: ratio(r.speedup(("text", c, n, impl), ("text", c, n, "InStrB_absent")))
+        rows.append([r.show(c, n), g("InStr"), g("InStr", "wine"), g("InStr_exact"), g("InStr_exact", "wine"),
+                     g("InStrB_absent"), g("memchr_text"), s("InStr"), s("InStr_exact")])
+    return table(["needle", "xsr_InStr .so", "DLL", "mode 2 .so", "DLL", "xsr_InStrB, full scan", "memchr, reading",
+                  "xsr_InStr ÷ xsr_InStrB", "mode 2 ÷ xsr_InStrB"], rows)
+
+
+def cache_table(r):
+    rows = []
+    for c in r.corpora("cache"):
+        for m in sorted({needle_length(n) for n in r.needles("cache", c)}):
+            cg = lambda impl, platform="linux": fmt(median_gbps(r, c, m, impl, platform, "cache"))
+            lg = lambda impl: fmt(median_gbps(r, c, m, impl))
+            size = median_of(r.size("cache", c, n, "InStrB") for n in r.needles("cache", c, m))
+            rows.append([c, str(m), fmt(size and size / 1024, 0), cg("InStrB"), cg("InStrB", "wine"), cg("InStr"),
+                         cg("InStr", "wine"), cg("memchr_text"), lg("InStrB"), lg("InStr"), lg("memchr_text")])
+    return table(["corpus", "bytes", "text KiB", "xsr_InStrB .so", "DLL", "xsr_InStr .so", "DLL", "memchr, reading",
+                  "large text: xsr_InStrB .so", "xsr_InStr .so", "memchr"], rows)
+
+
+def dense_table(r):
+    rows = []
+    for name in DENSE:
+        unit, pattern = name.split("/")
+        for impl in ("InStr", "InStr_exact"):
+            g = lambda platform, i=impl: fmt(r.gbps("dense", unit, pattern, i, platform), 3)
+            memchr = r.gbps("dense", unit, pattern, "memchr_text")
+            rows.append([show_dense(name), METHOD_TEXT[impl], g("linux"), g("wine"), g("linux_sse2"), fmt(memchr),
+                         ratio(r.speedup(("dense", unit, pattern, impl), ("dense", unit, pattern, "memchr_text")))])
+    return table(["text", "method", ".so GB/s", "DLL", ".so held to SSE2", "memchr, reading", ".so ÷ memchr"], rows)
+
+
+def worst_table(r):
+    rows = []
+    for family in WORST:
+        for impl in r.impls("worst", family, "hostile"):
+            if not ours(impl):
+                continue
+            g = lambda kind: fmt(r.gbps("worst", family, kind, impl), 3)
+            rows.append([family, METHOD_TEXT.get(impl, impl), g("hostile"), g("random"),
+                         fmt(r.gbps("worst", family, "hostile", "memchr_text")),
+                         *[ratio(worst_ratio(r, family, impl, p)) for p in PLATFORMS]])
+    legend = "".join(f"- {f}: {WORST_TEXT[f]}\n" for f in WORST)
+    return legend + "\n" + table(["family", "method", "hostile .so GB/s", "random .so GB/s", "memchr, reading",
+                                  *[f"÷ random, {PLATFORM_TEXT[p]}" for p in PLATFORMS]], rows)
 
 
 def adversarial_table(r):
@@ -285,10 +492,29 @@ def adversarial_table(r):
             memmem_family = "sjis_last" if family == "sjis_mid" else family
             s = lambda impl: ratio(r.speedup(("adv", family, m, impl), ("adv", memmem_family, m, "memmem")))
             rows.append([family, m, g("InStrB"), g("InStrB", "wine"), g("InStr"), g("InStr", "wine"),
-                         fmt(r.gbps("adv", memmem_family, m, "memmem"), 3), s("InStrB"), s("InStr")])
+                         fmt(r.gbps("adv", memmem_family, m, "memmem"), 3), fmt(r.gbps("adv", family, m, "memchr_text")),
+                         s("InStrB"), s("InStr")])
     legend = "".join(f"- {f}: {FAMILY_TEXT[f]}\n" for f in FAMILIES)
     return legend + "\n" + table(["family", "m", "xsr_InStrB .so", "DLL", "xsr_InStr .so", "DLL", "memmem",
-                                  "xsr_InStrB ÷ memmem", "xsr_InStr ÷ memmem"], rows)
+                                  "memchr, reading", "xsr_InStrB ÷ memmem", "xsr_InStr ÷ memmem"], rows)
+
+
+def loop_table(r):
+    rows = []
+    for size in r.needles("loop", "ja"):
+        char, byte = (r.time("loop", "ja", size, m) for m in ("StartInStr", "StartInStrB"))
+        for method in ("StartInStr", "StartInStrB"):
+            t = lambda platform: seconds(r.time("loop", "ja", size, method, platform))
+            rows.append([size, "xsr_" + method, t("linux"), t("wine")])
+        rows.append([size, "xsr_StartInStr ÷ xsr_StartInStrB", ratio(char / byte if char and byte else None), ""])
+        rows.append([size, "memchr, reading the text once", seconds(r.time("loop", "ja", size, "memchr_text")), "–"])
+    return table(["text", "loop", ".so", "DLL"], rows)
+
+
+def seconds(value):
+    if value is None:
+        return "–"
+    return f"{value:.2f} s" if value >= 1 else f"{value * 1e3:.2f} ms" if value >= 1e-3 else f"{value * 1e6:.1f} µs"
 
 
 def small_table(r):
@@ -297,20 +523,21 @@ def small_table(r):
         lengths = sorted({needle_length(n) for n in r.needles("small", c)})
         for m in lengths:
             needles = r.needles("small", c, m)
+            memchr = median_of(r.time("small", c, n, "memchr_text") for n in needles)
             for method in SMALL_METHODS:
                 cells = [c, str(m), "xsr_" + method.replace("_exact", " (mode 2)")]
                 for platform in ("linux", "wine"):
-                    ours = [r.time("small", c, n, method, platform) for n in needles]
+                    ours_ = [r.time("small", c, n, method, platform) for n in needles]
                     straight = [r.time("small", c, n, "straight_" + method, platform) for n in needles]
-                    pairs = [(o, s) for o, s in zip(ours, straight) if o and s]
+                    pairs = [(o, s) for o, s in zip(ours_, straight) if o and s]
                     cells += [fmt(median([o for o, _ in pairs]) * 1e9, 0) if pairs else "–",
                               fmt(median([s for _, s in pairs]) * 1e9, 0) if pairs else "–",
                               ratio(max(o / s for o, s in pairs)) if pairs else "–"]
-                rows.append(cells)
+                rows.append(cells + [fmt(memchr and memchr * 1e9, 0)])
     note = ("\nThe Source is the corpus's first whole characters padded to 64 bytes, the needle at its end; "
             "xsr_StartInStr and xsr_StartInStrB start at 9. Both sides are called the same way, through "
             "method records, with the same host strings; ns are medians over the needles, the ratio is the "
-            "worst needle's.\n")
+            "worst needle's; memchr reads the same 64 bytes.\n")
     services = {p: r.time("small", "host", "services", "lock_unlock", p) for p in ("linux", "wine")}
     if services["linux"]:
         note += ("\nEvery character search locks and unlocks Source and find through the host, on both sides. In "
@@ -320,22 +547,39 @@ def small_table(r):
                  "serves the record), a shared cost that pulls the character methods' ratios towards 1 and "
                  "the DLL's times on small Sources up.\n")
     return table(["corpus", "bytes", "method", ".so ns", "straightforward ns", "÷ worst", "DLL ns",
-                  "straightforward ns", "÷ worst"], rows) + note
+                  "straightforward ns", "÷ worst", "memchr ns"], rows) + note
 
 
 def wine_table(r):
     rows = []
-    for label, groups, impls in (("byte search, English and Japanese", ("text",), ("InStrB",)),
-                                 ("character search (both modes)", ("text",), ("InStr", "InStr_exact")),
-                                 ("adversarial families", ("adv",), ("InStrB", "InStr")),
-                                 ("64-byte Sources, every method", ("small",), tuple(SMALL_METHODS)),
+    for label, groups, impls in (("byte search, needles cut at random", ("text",), ("InStrB",)),
+                                 ("character search, both modes", ("text",), ("InStr", "InStr_exact")),
+                                 ("texts in cache", ("cache",), None),
+                                 ("adversarial families", ("adv",), None),
+                                 ("worst cases", ("worst",), None),
+                                 ("dense texts", ("dense",), None),
+                                 ("loops over matches", ("loop",), None),
+                                 ("64-byte Sources, every method", ("small",), None),
                                  ("control: the libstdc++ Horspool searcher (the same code on both)", ("text",),
                                   ("bm_horspool",))):
-        check = Check(wine_cases(r, impls, groups))
+        check = Check(wine_cases(r, groups, impls), lower_is_better=True)
         value, where = check.worst()
-        best = max((v for v, _ in check.cases), default=None)
+        best = min((v for v, _ in check.cases), default=None)
         rows.append([label, str(len(check.cases)), ratio(value), where, ratio(check.median()), ratio(best)])
-    return table(["benchmarks", "cases", "worst DLL ÷ .so", "where", "median", "best"], rows)
+    return table(["benchmarks", "cases", "worst DLL time ÷ .so", "where", "median", "best"], rows)
+
+
+def sse2_table(r):
+    """The plugin held to SSE2 against the default build, each benchmark both ran."""
+    rows = []
+    for label, groups in (("needles cut at random", ("text",)), ("dense texts", ("dense",)),
+                          ("worst cases", ("worst",))):
+        for default, held in (("linux", "linux_sse2"), ("wine", "wine_sse2")):
+            check = Check(wine_cases(r, groups, None, default, held), lower_is_better=True)
+            value, where = check.worst()
+            rows.append([label, PLATFORM_TEXT[default], str(len(check.cases)), ratio(check.median()), ratio(value),
+                         where])
+    return table(["benchmarks", "build", "cases", "SSE2 time ÷ default, median", "worst", "where"], rows)
 
 
 # Machine ----------------------------------------------------------------------
@@ -345,6 +589,17 @@ def command(*args):
         return subprocess.run(args, capture_output=True, text=True, check=True).stdout
     except (OSError, subprocess.CalledProcessError):
         return ""
+
+
+def cpu_model():
+    return dict(re.findall(r"^([^:\n]+):\s*(.*)$", command("lscpu"), re.M)).get("Model name", "?")
+
+
+def levels(context):
+    """What each run's context says of the vector code it ran."""
+    return [(f"vector level, {PLATFORM_TEXT[p]}", f"{context[p].get('simd_level', '?')}; the processor "
+             f"{'has' if context[p].get('cpu_avx2') == 'yes' else 'lacks'} AVX2")
+            for p in PLATFORMS if p in context]
 
 
 def machine(context):
@@ -360,6 +615,7 @@ def machine(context):
              ("C library (Linux)", command("ldd", "--version").split("\n")[0]),
              ("Wine", command("wine", "--version").strip() or "?"),
              ("kernel", command("uname", "-sr").strip()),
+             *levels(context),
              ("load average at the start", ", ".join(f"{x:.2f}" for x in linux.get("load_avg", []))),
              ("run", linux.get("date", "?"))]
     return table(["", ""], [[k, v] for k, v in facts])
@@ -385,12 +641,12 @@ def plot(r, png, workdir):
         script.append("plot " + ", ".join(plots))
 
     def worst_gbps(corpus, m, impl, platform="linux"):
-        values = [r.gbps("text", corpus, n, impl, platform) for n in r.needles("text", corpus, m)]
+        values = [r.gbps("text", corpus, n, impl, platform) for _, n in text_needles(r, (corpus,), [m])]
         values = [v for v in values if v is not None]
         return min(values) if values else None
 
     count = max((len(r.needles("text", c, m)) for c in ("en", "ja") for m in SERIES), default=0)
-    xlabel = f"needle bytes ({count} needles cut at random each; the only occurrence ends the text)"
+    xlabel = f"needle bytes (up to {count} needles each; the only occurrence ends the text)"
     for corpus in ("en", "ja"):
         med = lambda impl, platform="linux", c=corpus: (lambda m: median_gbps(r, c, m, impl, platform))
         low = lambda impl, platform="linux", c=corpus: (lambda m: worst_gbps(c, m, impl, platform))
@@ -400,6 +656,7 @@ def plot(r, png, workdir):
                        ("memmem (memchr at 1)", "linespoints lc 3 pt 5",
                         lambda m, c=corpus: median_gbps(r, c, m, "memchr" if m == 1 else "memmem")),
                        ("Horspool searcher", "linespoints lc 4 pt 9", med("bm_horspool")),
+                       ("memchr, reading the text", "lines lc 8 dt 2", med("memchr_text")),
                        ("xsr\\_InStrB .so, worst", "points lc 1 pt 1", low("InStrB")),
                        ("memmem, worst", "points lc 3 pt 1",
                         lambda m, c=corpus: worst_gbps(c, m, "memchr" if m == 1 else "memmem"))])
@@ -410,6 +667,7 @@ def plot(r, png, workdir):
                                ("xsr\\_InStr DLL (Wine)", "linespoints lc 2 pt 6", med("InStr", "wine")),
                                ("xsr\\_InStrB .so", "linespoints lc 3 pt 5", med("InStrB")),
                                ("iconv route", "linespoints lc 4 pt 9", med("iconv_u32find")),
+                               ("memchr, reading the text", "lines lc 8 dt 2", med("memchr_text")),
                                ("xsr\\_InStr .so, worst", "points lc 1 pt 1",
                                 lambda m, c=corpus: worst_gbps(c, m, "InStr"))])
     ms = sorted({int(n) for f in FAMILIES for n in r.needles("adv", f)}) or [2, 4096]
@@ -427,15 +685,266 @@ def plot(r, png, workdir):
     for corpus in ("en", "ja"):
         for impl in ("InStrB", "InStr"):
             def value(m, c=corpus, im=impl):
-                cases = [r.speedup(("text", c, n, im, "wine"), ("text", c, n, im)) for n in r.needles("text", c, m)]
-                cases = [v for v in cases if v]
-                return median(cases) if cases else None
+                return median_of(r.speedup(("text", c, n, im, "wine"), ("text", c, n, im))
+                                 for _, n in text_needles(r, (c,), [m]))
             ratios.append((f"xsr\\_{impl} {corpus}", "linespoints", value))
     script.append("unset logscale y")
     script.append("set ylabel 'DLL ÷ .so speed (median over needles)'")
     panel("The DLL under Wine against the .so", "wine", SERIES, xlabel, ratios)
     script.append("unset multiplot")
     subprocess.run(["gnuplot"], input="\n".join(script), text=True, check=True)
+
+
+# The guides' speed figures ------------------------------------------------------
+
+def span(values):
+    """[lowest, highest] of the values measured, or None."""
+    values = [v for v in values if v is not None]
+    return [min(values), max(values)] if values else None
+
+
+def slowest(r, platform):
+    """The lowest GB/s of the plugin's methods over any text of 1 MiB or more, and what that case is."""
+    found = None
+    for (p, group, corpus, needle, impl), (t, n) in r.runs.items():
+        if p != platform or group in ("small", "loop") or not ours(impl) or n < (1 << 20) or t <= 0:
+            continue
+        if group == "worst" and needle != "hostile":
+            continue
+        if found is None or n / t / 1e9 < found["gbps"]:
+            found = {"gbps": n / t / 1e9, "group": group, "corpus": corpus, "needle": needle, "method": impl}
+    return found
+
+
+def sse2_figures(r):
+    """The SSE2 build's time over the default build's: the DLL's where it ran, else the .so's."""
+    for default, held in (("wine", "wine_sse2"), ("linux", "linux_sse2")):
+        check = Check(wine_cases(r, ("text", "dense"), None, default, held), lower_is_better=True)
+        if check.cases:
+            return {"median": check.median(), "worst": check.worst()[0], "dll": default == "wine"}
+    return None
+
+
+def figures(r, context, cache_kib):
+    """What the guides quote, with its conditions."""
+    sizes = [n for (p, g, *_), (_, n) in r.runs.items() if p == "linux" and g == "text"]
+    byte_lengths = [m for m in SERIES if m >= 2]
+    rows = []
+    for method, lengths in (("InStrB", [1]), ("InStrB", byte_lengths), ("InStr", SERIES)):
+        for corpus in ("en", "ja"):
+            cells = {}
+            for where, group in (("cache", "cache"), ("large", "text")):
+                for platform in ("wine", "linux"):
+                    cells[f"{where}_{platform}"] = span(median_gbps(r, corpus, m, method, platform, group)
+                                                        for m in lengths)
+            rows.append({"method": method, "lengths": [lengths[0], lengths[-1]], "corpus": corpus, **cells})
+    for corpus in ("en", "ja"):
+        rows.append({"method": "memchr_text", "corpus": corpus,
+                     "cache_linux": span([median_of(median_gbps(r, corpus, m, "memchr_text", "linux", "cache")
+                                                    for m in SERIES)]),
+                     "large_linux": span([median_of(median_gbps(r, corpus, m, "memchr_text") for m in SERIES)])})
+    small = {}
+    for kind, methods in (("bytes", ("InStrB", "StartInStrB")), ("characters", ("InStr", "StartInStr", "InStr_exact"))):
+        for platform in ("wine", "linux"):
+            # Each method and needle length: the median over the needles of both corpora, in ns.
+            medians = []
+            for method in methods:
+                for m in SERIES:
+                    t = median_of(r.time("small", c, n, method, platform) for c in ("en", "ja")
+                                  for n in r.needles("small", c, m, platform))
+                    medians.append(t and t * 1e9)
+            small[f"{kind}_{platform}"] = span(medians)
+    loop = {}
+    for size in r.needles("loop", "ja")[:1]:
+        loop = {"text_mib": int(size.replace("MiB", "")), "matches": r.matches.get(("loop", "ja", size)),
+                **{f"{m}_{p}": r.time("loop", "ja", size, m, p) for m in ("StartInStr", "StartInStrB")
+                   for p in ("wine", "linux")}}
+    worst = Check(worst_cases(r, ("wine", "linux")), lower_is_better=True).worst()
+    return {
+        "cpu": cpu_model(),
+        "simd_level": context.get("wine", context.get("linux", {})).get("simd_level", "?"),
+        "wine": "Wine " + (re.sub(r"^wine-", "", command("wine", "--version").split(" ")[0].strip()) or "?"),
+        "sse2": sse2_figures(r),
+        "large_mib": round(median(sizes) / (1 << 20)) if sizes else None,
+        "cache_kib": cache_kib,
+        "rows": rows,
+        "small_ns": small,
+        "slowest": {p: slowest(r, p) for p in ("wine", "linux")},
+        "worst_ratio": worst[0],
+        "loop": loop,
+    }
+
+
+def speed(value):
+    if value is None:
+        return "–"
+    return f"{value:.0f}" if value >= 10 else f"{value:.1f}" if value >= 1 else f"{value:.2g}"
+
+
+def between(values, ja, render=speed):
+    if not values:
+        return "–"
+    low, high = render(values[0]), render(values[1])
+    return low if low == high else f"{low}～{high}" if ja else f"{low} to {high}"
+
+
+def duration(value, ja):
+    if value is None:
+        return "–"
+    shown, unit = (value, "秒" if ja else "s") if value >= 1 else (value * 1e3, "ミリ秒" if ja else "ms")
+    return f"{shown:.0f} {unit}" if shown >= 10 else f"{shown:.1f} {unit}" if shown >= 1 else f"{shown:.2f} {unit}"
+
+
+def slowest_case(case, ja):
+    """What the slowest case measured is, in words."""
+    group, corpus, needle, method = case["group"], case["corpus"], case["needle"], case["method"]
+    by_chars = method.startswith(("InStr", "StartInStr")) and not method.startswith(("InStrB", "StartInStrB"))
+    kind = ("文字単位の検索" if by_chars else "バイト単位の検索") if ja else (
+        "a character search" if by_chars else "a byte search")
+    if group == "dense" or (group == "worst" and corpus.startswith("dense")) or (group == "adv" and corpus == "sjis_mid"):
+        return (f"検索文字列のバイト列がテキストのいたるところに、いつも 2 バイト文字の途中に現れる{kind}" if ja else
+                f"{kind} for a pattern whose bytes stand all over the text, always inside two-byte characters")
+    if group in ("worst", "adv"):
+        return (f"同じバイトの繰り返しだけのテキストで、ほとんど一致しかける検索文字列を探す{kind}" if ja else
+                f"{kind} in a text of one byte repeated, for a pattern that almost matches it everywhere")
+    return (f"{'英語' if corpus == 'en' else '日本語'}のテキストでの{kind}" if ja else
+            f"{kind} in {'English' if corpus == 'en' else 'Japanese'} text")
+
+
+def times(value, ja):
+    """A ratio of times in words: "4.0 times", "25 倍"."""
+    shown = "–" if value is None else f"{value:.0f}" if value >= 10 else f"{value:.1f}"
+    return f"{shown} 倍" if ja else f"{shown} times"
+
+
+def render_guide(f, ja):
+    """The guide's block of speed figures from the figures f, in Japanese or in English: paragraphs and a
+    table. English paragraphs are wrapped; a Japanese one stays on one line, since a line break between two
+    Japanese characters would show as a space."""
+    level, wine = f["simd_level"], f["wine"]
+    large, cache = f"{f['large_mib']} MiB", f"{f['cache_kib']} KiB"
+    if ja:
+        intro = (f"{f['cpu']}（ほかの処理と共用のマシン）の 1 スレッドで、プラグインの {level} のコードを使って"
+                 f"測った値です。DLL は Linux 上の {wine} で実行した textsearch.dll、.so は同じコードを Linux 用に"
+                 "ビルドしたものです。数値は 1 秒あたりに処理するテキストのギガバイト数です。検索文字列はテキストの"
+                 "末尾にだけ置いてあり、テキスト全体を読みます。英語と日本語のテキストから無作為に切り出した"
+                 "検索文字列について、検索文字列の長さごとに中央値を求め、いちばん遅い長さからいちばん速い長さまでの"
+                 "範囲を示します。")
+        header = f"| メソッドと検索文字列 | テキスト | {cache}（キャッシュ内）、DLL | {cache}、.so | {large}、DLL | {large}、.so |"
+    else:
+        intro = (f"Measured on {f['cpu']} (one thread; the machine is shared with other work), with the plugin "
+                 f"running its {level} code. \"DLL\" is textsearch.dll run under {wine} on Linux; \".so\" is the "
+                 "same code built for Linux. The figures are gigabytes of text a second, with the pattern only at the "
+                 "very end of the text, so that the whole text is read: for each pattern length, the median over "
+                 "patterns cut at random from English and Japanese text; a range runs from the slowest length to the "
+                 "fastest.")
+        header = f"| Method and pattern | Text | {cache} (in cache), DLL | {cache}, .so | {large}, DLL | {large}, .so |"
+    rows = [header, "|---|---|---|---|---|---|"]
+    for row in f["rows"]:
+        text = ("英語" if row["corpus"] == "en" else "日本語") if ja else (
+            "English" if row["corpus"] == "en" else "Japanese")
+        if row["method"] == "memchr_text":
+            name = "参考：C ライブラリの `memchr` でテキストを一度読む速さ" if ja else \
+                "For comparison: the C library's `memchr` reading the text once"
+        else:
+            low, high = row["lengths"]
+            sized = (f"{low} バイト" if low == high else f"{low}～{high} バイト") if ja else (
+                f"{low} byte" if low == high else f"{low} to {high} bytes")
+            name = f"`xsr_{row['method']}`、{sized}" if ja else f"`xsr_{row['method']}`, {sized}"
+        cells = [between(row.get(k), ja) for k in ("cache_wine", "cache_linux", "large_wine", "large_linux")]
+        rows.append(f"| {name} | {text} | " + " | ".join(cells) + " |")
+    paragraphs = [intro, "\n".join(rows)]
+
+    small = f["small_ns"]
+    ns = lambda key: between(small.get(key), ja, lambda v: f"{v:.0f}")
+    if ja:
+        paragraphs.append(f"64 バイトの文字列での 1 回の呼び出しは、DLL でバイト単位の検索が {ns('bytes_wine')} ナノ秒、"
+                          f"文字単位の検索が {ns('characters_wine')} ナノ秒です（.so ではそれぞれ {ns('bytes_linux')} "
+                          f"ナノ秒と {ns('characters_linux')} ナノ秒）。文字単位の検索の時間には、ホストを通じて両方の"
+                          "文字列をロック・アンロックする時間も含まれます。")
+    else:
+        paragraphs.append(f"A call on a 64-byte string takes {ns('bytes_wine')} nanoseconds for the byte searches and "
+                          f"{ns('characters_wine')} for the character searches with the DLL ({ns('bytes_linux')} and "
+                          f"{ns('characters_linux')} with the .so); the character searches also lock and unlock both "
+                          "strings through the host.")
+    sse2 = f.get("sse2")
+    if sse2:
+        if ja:
+            paragraphs.append("AVX2 のないプロセッサーでは、プラグインは SSE2 のコードを使います。SSE2 のコードだけを"
+                              "使うようにビルドしたもので同じ検索を測ると、AVX2 のコードと比べて時間は中央値で "
+                              f"{times(sse2['median'], True)}、最大で {times(sse2['worst'], True)}かかりました"
+                              f"（{'DLL' if sse2['dll'] else '.so'}）。")
+        else:
+            paragraphs.append("On a processor without AVX2 the plugin runs its SSE2 code: the build held to SSE2 "
+                              f"takes {times(sse2['median'], False)} as long as the AVX2 code on the same searches "
+                              f"(median; at most {times(sse2['worst'], False)}; {'DLL' if sse2['dll'] else '.so'}).")
+    slow = f["slowest"].get("wine") or f["slowest"].get("linux")
+    if slow:
+        dll, so = (speed(f["slowest"][p]["gbps"]) if f["slowest"].get(p) else "–" for p in ("wine", "linux"))
+        worst = f["worst_ratio"]
+        if ja:
+            paragraphs.append(f"測った中でいちばん遅かったのは、{slowest_case(slow, True)}で、DLL で {dll} GB/s"
+                              f"（.so では {so} GB/s）でした。検索に不利になるように作ったテキストでも、1 バイトあたりの"
+                              "時間は、同じ大きさの無作為なバイト列に対する同じ呼び出しと比べて最大で "
+                              f"{times(worst, True)}でした。")
+        else:
+            paragraphs.append(f"The slowest case measured is {slowest_case(slow, False)}: {dll} GB/s with the DLL "
+                              f"({so} with the .so). On texts built against the search, each byte took at most "
+                              f"{times(worst, False)} as long as in the same call over random bytes of the same size.")
+    loop = f["loop"]
+    if loop:
+        count = f"{loop['matches']:,}" if loop.get("matches") else "–"
+        t = lambda key: duration(loop.get(key), ja)
+        if ja:
+            paragraphs.append(f"日本語のテキストの先頭 {loop['text_mib']} MiB にある「ファイル」（{count} 個）を、一致の"
+                              "直後から次の検索を始めるループですべてたどると、DLL で `xsr_StartInStr` は "
+                              f"{t('StartInStr_wine')}、`xsr_StartInStrB` は {t('StartInStrB_wine')}かかりました"
+                              f"（.so ではそれぞれ {t('StartInStr_linux')}と {t('StartInStrB_linux')}）。")
+        else:
+            paragraphs.append(f"A loop over all {count} matches of ファイル in the first {loop['text_mib']} MiB of a "
+                              "Japanese text, each search starting just after the last match, takes "
+                              f"{t('StartInStr_wine')} with `xsr_StartInStr` and {t('StartInStrB_wine')} with "
+                              f"`xsr_StartInStrB` (DLL; {t('StartInStr_linux')} and {t('StartInStrB_linux')} with the "
+                              ".so).")
+    wrap = (lambda p: p) if ja else (lambda p: p if p.startswith("|") else textwrap.fill(
+        p, 78, break_long_words=False, break_on_hyphens=False))
+    return "\n\n".join(wrap(p) for p in paragraphs) + "\n"
+
+
+def guide_block(path, text):
+    """(before, block, after) of a guide around its speed-figures markers."""
+    start, end = text.find(MARK_START), text.find(MARK_END)
+    if start < 0 or end < start:
+        sys.exit(f"report: {path} has no block between '{MARK_START}' and '{MARK_END}'")
+    start += len(MARK_START) + 1
+    return text[:start], text[start:end], text[end:]
+
+
+def is_japanese(path):
+    return path.endswith(".ja.md")
+
+
+def write_guides(f, paths):
+    for path in paths:
+        with open(path, encoding="utf-8") as file:
+            before, _, after = guide_block(path, file.read())
+        with open(path, "w", encoding="utf-8") as file:
+            file.write(before + render_guide(f, is_japanese(path)) + after)
+
+
+def check_guides(figures_path, paths):
+    with open(figures_path, encoding="utf-8") as file:
+        f = json.load(file)
+    stale = []
+    for path in paths:
+        with open(path, encoding="utf-8") as file:
+            _, block, _ = guide_block(path, file.read())
+        if block != render_guide(f, is_japanese(path)):
+            stale.append(path)
+    for path in stale:
+        print(f"report: the speed figures in {path} are not those of {figures_path} (scripts/bench.sh writes them)",
+              file=sys.stderr)
+    return 1 if stale else 0
 
 
 # Report -----------------------------------------------------------------------
@@ -446,16 +955,19 @@ Produced by `scripts/bench.sh` (see below); do not edit by hand.
 Every figure is the median over the rounds of one run (wall-clock time, one
 thread): each round runs every benchmark of a needle once, so that what is
 compared is measured side by side. Every ratio divides two medians from that
-same run and reads "so many times as fast" (above 1 faster, below 1 slower).
-GB/s are 10^9 bytes of Source a second. Each needle's only occurrence is at the
-very end of its text, so every search is a full scan. A goal over many needles
-is judged by its worst needle; the median over the needles stands beside it.
+same run and reads "so many times as fast" (above 1 faster, below 1 slower),
+except where a table says it divides times. GB/s are 10^9 bytes of Source a
+second. Each needle's only occurrence is at the very end of its text, so every
+search is a full scan. Beside the figures stands glibc's memchr over the same
+text for a byte the text lacks ("memchr, reading"): the speed at which this
+machine reads that text, in the same run. A goal over many needles is judged
+by its worst needle; the median over the needles stands beside it.
 
 ## How to run
 
 ```
-scripts/bench.sh                 # the full run: writes docs/benchmarks.md and docs/benchmarks.png
-BENCH_QUICK=1 scripts/bench.sh   # a quick try on small corpora: writes build/bench/benchmarks.{md,png}
+scripts/bench.sh                 # the full run: docs/benchmarks.{md,png,json} and the guides' speed figures
+BENCH_QUICK=1 scripts/bench.sh   # a quick try on small corpora: build/bench/benchmarks.{md,png,json}, build/bench/guide*.md
 ```
 
 It builds the `linux` and `windows` presets (32-bit, Release), makes the
@@ -465,49 +977,48 @@ measures `textsearch.so`, and `build/windows/textsearch_bench.exe`, run under
 Wine, measures `textsearch.dll`, the deliverable. Both load the plugin through
 `REALPluginMain` with the stand-in host and call each method through its
 registered record, with guard-paged host string records. The suite is cut into
-parts (one corpus and needle length, one adversarial family, the small
-Sources); each part runs on Linux and under Wine one right after the other,
-which goes first alternating. glibc's peers (memchr, memmem, the iconv route)
-run in the Linux suite only: a Windows runtime's are other code. The libstdc++
-Horspool searcher, compiled into both, runs in both and serves as a control
-of what Wine itself costs.
+parts (one corpus and needle length, the cached texts, one adversarial family,
+one worst case, the dense texts, the loops over matches, the small Sources);
+each part runs on Linux and under Wine one right after the other, which goes
+first alternating. Some parts run again with `textsearch_sse2`, the same code
+held to SSE2. glibc's peers (memchr, memmem, the iconv route) run in the Linux
+suite only: a Windows runtime's are other code. The libstdc++ Horspool
+searcher, compiled into both, runs in both and serves as a control of what
+Wine itself costs. Each run records the vector level the plugin ran at (the
+machine table).
 
 ## Needles
 
 For each corpus and each length of 1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 64, 128
 and 256 bytes, needles are cut at random places of the corpus's text (a
-generator seeded by the corpus's name, so every run has the same ones);
-Japanese ones begin and end at character boundaries. They may hold spaces and
-line ends. Before a needle's benchmarks the suite changes one byte of every
-other occurrence of it in the text, exact or up to ASCII case (a letter into
-another letter of its case, a byte of a two-byte character into one that keeps
-it a CP932 character, never into a byte of the needle), then appends the
-needle; a needle that could meet a copy of its own head across the line end
-before it is cut again (make_corpus.py). So the needle occurs only at the very
-end, and the text keeps its characters where they were.
-"""
-
-GOAL_NOTES = """
-1: each one-byte needle of both corpora, memchr's time over xsr_InStrB's;
-1b the same needles, the DLL under Wine against the .so. 2: every needle of 2
-to 256 bytes of both corpora. 3: xsr_InStr in match mode 0 (case-blind when the
-needle holds a one-byte letter) against the same search in mode 2 (exact),
-every needle holding a one-byte letter. 4: xsr_InStr (mode 0, as a user calls
-it) against xsr_InStrB on the same text and needle, every needle of both
-corpora; against the iconv route, the median of the route's time for the
-needles of that length (it hardly depends on the needle). 5: every family and
-m, xsr_InStrB and xsr_InStr against memmem on the same text and pattern
-(sjis_mid: see the family's note). 6: each method's time over the
-straightforward implementation's on a 64-byte Source, each needle, on Linux
-and under Wine (the highest is the worst). 7: every benchmark of xsr_InStrB
-and xsr_InStr above (needles, adversarial families, small Sources), the DLL's
-speed under Wine over the .so's.
+generator seeded by the corpus's name, so every run has the same ones), and
+from 2 bytes on a few periodic ones (a unit of 1 to 4 bytes cut at random,
+repeated); Japanese ones begin and end at character boundaries. They may hold
+spaces and line ends. Before a needle's benchmarks the suite changes one byte
+of every other occurrence of it in the text, exact or up to ASCII case (a
+letter into another letter of its case, a byte of a two-byte character into
+one that keeps it a CP932 character, never into a byte of the needle), then
+appends the needle; a needle that could meet a copy of its own head across the
+line end before it is cut again (make_corpus.py). So the needle occurs only at
+the very end, and the text keeps its characters where they were. The Japanese
+corpus also has the needles `a`, `A`, `@` and `[`, of which only the
+one-byte characters are changed: as the second byte of double-byte characters
+they stay all over the text.
 """
 
 
 def main():
     args = sys.argv[1:]
-    settings, needles_path = [], None
+    if args[:1] == ["--have-blocks"]:
+        for path in args[1:]:
+            with open(path, encoding="utf-8") as file:
+                guide_block(path, file.read())
+        sys.exit(0)
+    if args[:1] == ["--check-guides"]:
+        if len(args) < 3:
+            sys.exit(__doc__)
+        sys.exit(check_guides(args[1], args[2:]))
+    settings, needles_path, guides, cache_kib = [], None, [], 256
     while "--setting" in args:
         i = args.index("--setting")
         settings.append(args[i + 1])
@@ -516,15 +1027,27 @@ def main():
         i = args.index("--needles")
         needles_path = args[i + 1]
         del args[i:i + 2]
-    if len(args) != 3:
+    if "--cache-kib" in args:
+        i = args.index("--cache-kib")
+        cache_kib = int(args[i + 1])
+        del args[i:i + 2]
+    if "--guides" in args:
+        i = args.index("--guides")
+        guides = args[i + 1:i + 3]
+        del args[i:i + 3]
+    if len(args) != 3 or len(guides) not in (0, 2):
         sys.exit(__doc__)
     results_dir, md_path, png_path = args
-    runs, context = load(results_dir)
+    runs, context, matches = load(results_dir)
     if not runs:
         sys.exit(f"report: no results in {results_dir}")
-    r = Results(runs, read_needles(needles_path))
+    for path in guides:  # before anything is written: a guide without the block stops the report
+        with open(path, encoding="utf-8") as file:
+            guide_block(path, file.read())
+    r = Results(runs, read_needles(needles_path), matches)
     os.makedirs(os.path.dirname(os.path.abspath(md_path)), exist_ok=True)
     plot(r, png_path, os.path.abspath(results_dir))
+    quoted = figures(r, context, cache_kib)
     parts = [
         "# Benchmarks\n", INTRO,
         "## Machine and settings\n", machine(context),
@@ -532,25 +1055,58 @@ def main():
         "## Goals\n", goals(r), GOAL_NOTES,
         f"\n![GB/s by needle length]({os.path.basename(png_path)})\n",
         "## The DLL under Wine against the .so\n",
-        "Speed of each benchmark of `textsearch.dll` under Wine over the same benchmark of `textsearch.so`.\n",
+        "Time of each benchmark of `textsearch.dll` under Wine over the same benchmark of `textsearch.so` "
+        "(below 1: the DLL is faster).\n",
         wine_table(r),
         "## Byte search (xsr_InStrB), GB/s\n",
-        "GB/s are medians over the needles of a length; ratios are xsr_InStrB's speed over the peer's, the worst "
-        "needle's and the median.\n",
+        "GB/s are medians over the needles of a length (random and periodic); ratios are xsr_InStrB's speed over "
+        "the peer's, the worst needle's and the median.\n",
         "### English\n", byte_table(r, "en"),
         "### Japanese (CP932)\n", byte_table(r, "ja"),
         "## Character search (xsr_InStr), GB/s\n",
-        "Match mode 0: case-blind when the needle holds a one-byte ASCII letter, exact otherwise; \"exact\" is the "
-        "same search after `xsr_InStrCheckType(2)`. The iconv route decodes Source and needle to UTF-32 with "
+        "Match mode 0: case-blind when the needle holds a one-byte ASCII letter, exact otherwise; \"mode 2\" is the "
+        "same search after `xsr_InStrCheckType(2)`, exact; \"folded\" is that exact search of the upper-cased "
+        "needle in an upper-cased copy of the text. The iconv route decodes Source and needle to UTF-32 with "
         "iconv (decoding timed, output buffers reused) and finds with `std::u32string_view::find`; it matches "
         "exactly, and runs on the first needle of each length.\n",
         "### English\n", char_table(r, "en"),
         "### Japanese (CP932)\n", char_table(r, "ja"),
+        "### One-byte needles that stand as second bytes (Japanese)\n",
+        "Only the needle's own one-byte occurrences are changed: as the second byte of double-byte characters it "
+        "stays all over the text. The byte search would stop at the first of those; its column scans the same "
+        "text for a byte that the text lacks.\n",
+        second_byte_table(r),
+        "## Texts in cache, GB/s\n",
+        f"The first needles of each length again, in the first {cache_kib} KiB of each corpus or less (cut after a "
+        "line end), beside the same needles' medians over the large texts.\n",
+        cache_table(r),
+        "## Dense texts, GB/s\n",
+        "A two-byte character repeated, the pattern standing in it as bytes at every odd offset, always inside a "
+        "character: found as characters only at the end.\n",
+        dense_table(r),
+        "## Worst cases: time per byte against random text\n",
+        "Each hostile text and the same calls over random bytes of the same size with the same pattern (its only "
+        "occurrence at the end, exact or up to case): the ratio is the hostile call's time per byte over the "
+        "random call's (goal: at most 20×). GB/s are the .so's.\n",
+        worst_table(r),
         "## Adversarial families, GB/s\n", adversarial_table(r),
+        "## A loop over every match\n",
+        "Every match of ファイル in the head of the Japanese corpus, each call starting just after the last match "
+        "(xsr_StartInStr by characters, xsr_StartInStrB by bytes): the time of the whole loop. By characters each "
+        "call walks the text from its start again, so the loop costs about matches × text; one round.\n",
+        loop_table(r),
         "## Small inputs: a 64-byte Source\n", small_table(r),
+        "## The plugin held to SSE2\n",
+        "`textsearch_sse2`, the same code held to SSE2, against the default build on the benchmarks both ran: time "
+        "over time (above 1: SSE2 is slower).\n",
+        sse2_table(r),
     ]
     with open(md_path, "w") as f:
         f.write("\n".join(parts))
+    with open(os.path.splitext(md_path)[0] + ".json", "w", encoding="utf-8") as f:
+        json.dump(quoted, f, ensure_ascii=False, indent=1, sort_keys=True)
+        f.write("\n")
+    write_guides(quoted, guides)
 
 
 if __name__ == "__main__":

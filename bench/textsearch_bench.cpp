@@ -5,8 +5,13 @@
 // source builds for Linux (measuring textsearch.so) and for Windows, run
 // under Wine (measuring textsearch.dll); glibc's peers are Linux's only.
 //
-//   textsearch_bench --corpus=DIR [--adversarial_kib=N] [--rounds=N] [--small_min_time=SECONDS]
-//                    [--small_needles=K] [Google Benchmark flags]
+//   textsearch_bench --corpus=DIR [--plugin=FILE] [--adversarial_kib=N] [--dense_mib=N] [--rounds=N]
+//                    [--small_min_time=SECONDS] [--small_needles=K] [--cache_kib=N] [--cache_needles=K]
+//                    [--loop_mib=N] [Google Benchmark flags]
+//
+// FILE is the plugin measured (textsearch by default; textsearch_sse2 holds
+// the same code to SSE2). The run's context records the vector level it ran
+// (simd_level) and whether the processor has AVX2.
 //
 // Each benchmark runs once per round (see RegisterRounds); the report takes
 // medians over the rounds. Times are wall-clock (Wine's thread CPU clock
@@ -14,13 +19,30 @@
 //
 // DIR holds what bench/make_corpus.py writes. Names read
 // group/corpus/needle/implementation:
-//   text/{en,ja}/M.I/...   needle I of M bytes cut at random from the corpus,
-//                          its only occurrence at the very end: the byte
-//                          search and its peers, and the character search
-//                          (exact too, when the needle has a one-byte letter)
+//   text/{en,ja}/M.I/...   needle I of M bytes cut at random from the corpus
+//                          (or a periodic one), its only occurrence at the
+//                          very end: the byte search and its peers, and the
+//                          character search (exact too, when the needle has
+//                          a one-byte letter, and the exact search of the
+//                          folded needle in a folded copy of the text)
+//   text/ja/1.I/...        (group second_byte) a one-byte needle that stays
+//                          the second byte of double-byte characters all over
+//                          the text: the character search, and the byte
+//                          search over the same text for a byte it lacks
+//   cache/{en,ja}/M.I/...  the first needles of each length in a text that
+//                          stays in cache (--cache_kib)
 //   adv/FAMILY/M/...       the adversarial families (MakeAdversarial)
+//   worst/FAMILY/{hostile,random}/...  the worst cases of the scans and the
+//                          same calls over random bytes (MakeWorstCase)
+//   dense/CHAR/PATTERN/... a character repeated, the pattern inside the
+//                          characters (MakeDense, --dense_mib)
+//   loop/ja/NMiB/...       every match of ファイル in the first N MiB of the
+//                          Japanese text (--loop_mib), call after call
 //   small/{en,ja}/M.I/...  a 64-byte Source, the needle at its end: every
 //                          method and the straightforward implementation's
+// Every text also has memchr_text: glibc's memchr for a byte the text lacks,
+// the speed of reading it (Linux only; over random bytes, which hold every
+// byte value, a copy of the same size that lacks one).
 //
 // Every benchmark checks once, outside the timing, that its search answers the
 // needle's position; a wrong answer fails it and the run ends with status 1.
@@ -39,7 +61,7 @@
 
 #include "bench/haystack.h"
 #include "bench/peers.h"
-#include "bench/straightforward.h"
+#include "testing/straightforward.h"
 #include "standin/standin_host.h"
 
 namespace {
@@ -49,12 +71,17 @@ using bench::Needle;
 using standin::RegisteredMethod;
 
 constexpr uint32_t kSmallSource = 64;
-const uint32_t kAdversarialLengths[] = {2, 16, 64, 256, 1024, 4096};
+const uint32_t kAdversarialLengths[] = {2, 16, 64, 256, 1024, 4096, 8192};
 const uint32_t kSmallLengths[] = {1, 2, 4, 8, 16, 32};
 
 struct Options {
   std::string corpus;
+  std::string plugin = TEXTSEARCH_PLUGIN;
   uint32_t adversarialKib = 2048;
+  uint32_t denseMib = 64;
+  uint32_t cacheKib = 256;
+  int cacheNeedles = 3;  // needles of each length in the cached text
+  uint32_t loopMib = 8;
   int rounds = 1;
   double smallMinTime = 0;  // 0: the --benchmark_min_time of all
   int smallNeedles = 2;     // needles of each length on the small Sources
@@ -76,30 +103,63 @@ bool g_failed = false;
 std::set<std::string> g_checked;  // benchmarks whose answer was checked
 
 std::string Label(const Needle& needle) { return needle.label; }
+bool IsSecondByte(const Needle& needle) { return needle.group == "second_byte"; }
 uint32_t Length(const Needle& needle) { return uint32_t(needle.bytes.size()); }
 int Index(const Needle& needle) { return atoi(needle.label.c_str() + needle.label.find('.') + 1); }
 
 // The text searched by the benchmarks of one needle, kept while they run: as
-// the host hands it to the methods, and as plain bytes for the peers.
+// the host hands it to the methods, and as plain bytes for the peers. The
+// folded copy and the absent byte are made when a benchmark first asks.
 struct InUse {
   std::string key;
   Haystack haystack;  // its text is dropped once copied into source
   std::unique_ptr<standin::GuardedString> source, find;
+  std::unique_ptr<standin::GuardedString> foldedSource, foldedFind, absentFind, withoutZeros;
   const uint8_t* text() const { return source->content(); }
   uint32_t length = 0;
   uint32_t n() const { return length; }
   const uint8_t* needle() const { return find->content(); }
   uint32_t m() const { return haystack.needleLength; }
+
+  std::string_view View(const standin::GuardedString& string, uint32_t size) const {
+    return std::string_view(reinterpret_cast<const char*>(string.content()), size);
+  }
+  void Fold() {
+    if (foldedSource) return;
+    foldedSource.reset(new standin::GuardedString(bench::FoldOneByteLetters(View(*source, n()))));
+    foldedFind.reset(new standin::GuardedString(bench::FoldOneByteLetters(View(*find, m()))));
+  }
+  // A one-byte find that the text lacks, for a full scan; 0 when the text
+  // holds every byte value.
+  uint8_t Absent() {
+    if (!absentFind) absentFind.reset(new standin::GuardedString(std::string(1, char(bench::AbsentByte(text(), n())))));
+    return absentFind->content()[0];
+  }
+  // n bytes and a byte they lack, for memchr's full scan: the text itself,
+  // or, where it holds all 256 values (random bytes do), a copy with its
+  // zero bytes made ones.
+  const uint8_t* Lacking(uint8_t* lacked) {
+    *lacked = Absent();
+    if (*lacked) return text();
+    if (!withoutZeros) {
+      std::string copy(View(*source, n()));
+      std::replace(copy.begin(), copy.end(), '\0', '\1');
+      withoutZeros.reset(new standin::GuardedString(copy));
+    }
+    return withoutZeros->content();
+  }
 };
 
 class Texts {
  public:
   explicit Texts(const Options& options) : options_(options) {}
 
-  // The haystack for key, made by make() when it is not the one in use.
+  // The haystack for key, made by make() when it is not one of the two in
+  // use (a worst case and its random text take turns).
   InUse* Use(const std::string& key, const std::function<bool(Haystack*, std::string*)>& make) {
-    if (inUse_ && inUse_->key == key) return inUse_.get();
-    inUse_.reset();
+    for (const std::unique_ptr<InUse>& kept : inUse_)
+      if (kept->key == key) return kept.get();
+    if (inUse_.size() == 2) inUse_.erase(inUse_.begin());
     std::unique_ptr<InUse> made(new InUse);
     made->key = key;
     std::string error;
@@ -112,14 +172,46 @@ class Texts {
     made->source.reset(new standin::GuardedString(text));
     made->find.reset(new standin::GuardedString(std::string_view(text).substr(text.size() - made->haystack.needleLength)));
     std::string().swap(text);  // the methods and the peers read the host's copy
-    inUse_ = std::move(made);
-    return inUse_.get();
+    inUse_.push_back(std::move(made));
+    return inUse_.back().get();
   }
 
   InUse* Large(const Needle& needle) {
     return Use(needle.corpus + "/" + Label(needle), [&](Haystack* haystack, std::string* error) {
       const std::string* body = Corpus(needle.corpus, error);
-      return body && Pairs(error) && bench::MakeHaystack(*body, needle.bytes, pairs_, haystack, error);
+      if (!body || !Pairs(error)) return false;
+      if (IsSecondByte(needle)) return bench::MakeCharacterHaystack(*body, uint8_t(needle.bytes[0]), pairs_, haystack, error);
+      return bench::MakeHaystack(*body, needle.bytes, pairs_, haystack, error);
+    });
+  }
+
+  InUse* Cached(const Needle& needle) {
+    return Use("cache/" + needle.corpus + "/" + Label(needle), [&](Haystack* haystack, std::string* error) {
+      const std::string* body = Corpus(needle.corpus, error);
+      return body && Pairs(error) &&
+             bench::MakeCacheHaystack(*body, needle.bytes, options_.cacheKib << 10, pairs_, haystack, error);
+    });
+  }
+
+  InUse* Worst(const std::string& family, bool hostile) {
+    return Use("worst/" + family + (hostile ? "/hostile" : "/random"), [&](Haystack* haystack, std::string* error) {
+      return bench::MakeWorstCase(family, hostile, haystack, error);
+    });
+  }
+
+  InUse* Dense(const std::string& name) {
+    return Use("dense/" + name, [&](Haystack* haystack, std::string* error) {
+      return bench::MakeDense(name, options_.denseMib << 20, haystack, error);
+    });
+  }
+
+  // The head of the Japanese corpus for the loop over matches; matches is
+  // set once the text is made.
+  InUse* Loop(std::string_view needle, bench::Matches* matches) {
+    return Use("loop/" + std::string(needle), [&](Haystack* haystack, std::string* error) {
+      const std::string* body = Corpus("ja", error);
+      if (body) bench::MakeLoopText(*body, needle, options_.loopMib << 20, haystack, matches);
+      return body != nullptr;
     });
   }
 
@@ -154,7 +246,7 @@ class Texts {
   const Options& options_;
   std::string corpusName_, corpus_;
   bench::Cp932Pairs pairs_;
-  std::unique_ptr<InUse> inUse_;
+  std::vector<std::unique_ptr<InUse>> inUse_;
 };
 
 std::unique_ptr<Texts> g_texts;
@@ -208,8 +300,8 @@ void Register(const std::string& name, benchmark::TimeUnit unit,
   g_pending.push_back(Pending{name, unit, run});
 }
 
-void RegisterRounds(const Options& options) {
-  for (int round = 0; round < options.rounds; ++round) {
+void RegisterRounds(const Options& options, int rounds = 0) {
+  for (int round = 0; round < (rounds ? rounds : options.rounds); ++round) {
     for (const Pending& pending : g_pending) {
       const std::string name = pending.name;
       const auto run = pending.run;
@@ -226,11 +318,16 @@ void SkipNote(const std::string& name, const char* method) {
   fprintf(stderr, "textsearch_bench: %s skipped: %s is not registered\n", name.c_str(), method);
 }
 
+// What a method is given: the text and its needle, their folded copies, or
+// the text and a byte it lacks (answer 0).
+enum class Strings { kAsIs, kFolded, kAbsentByte };
+
 // A method of an implementation, called as the host calls it, by name.
 // Start is 0 for the methods without one; matchMode is set before the
 // timing (and the method checked for) when it is not negative.
 void RegisterMethod(const std::string& name, benchmark::TimeUnit unit, const Implementation& implementation,
-                    const std::string& method, int32_t start, int32_t matchMode, TextFor textFor) {
+                    const std::string& method, int32_t start, int32_t matchMode, TextFor textFor,
+                    Strings strings = Strings::kAsIs) {
   const RegisteredMethod* search = implementation.Find(method);
   const RegisteredMethod* checkType = implementation.Find("xsr_InStrCheckType");
   if (!search) return SkipNote(name, method.c_str());
@@ -239,11 +336,21 @@ void RegisterMethod(const std::string& name, benchmark::TimeUnit unit, const Imp
   Register(name, unit, [=](benchmark::State& state, const std::string& name) {
     InUse* text = textFor();
     if (matchMode >= 0) standin::CallMethod(*checkType, {uint32_t(matchMode)});
+    if (strings == Strings::kFolded) text->Fold();
+    if (strings == Strings::kAbsentByte && !text->Absent()) {
+      fprintf(stderr, "textsearch_bench: %s: the text holds every byte value\n", name.c_str());
+      g_failed = true;
+      return state.SkipWithError("no absent byte");
+    }
+    const bool folded = strings == Strings::kFolded;
     std::vector<uint32_t> arguments;
     if (start) arguments.push_back(uint32_t(start));
-    arguments.push_back(standin::Word(text->source->get()));
-    arguments.push_back(standin::Word(text->find->get()));
-    const int32_t expected = byCharacter ? text->haystack.charPosition : text->haystack.bytePosition;
+    arguments.push_back(standin::Word((folded ? text->foldedSource : text->source)->get()));
+    arguments.push_back(standin::Word((folded ? text->foldedFind : strings == Strings::kAbsentByte ? text->absentFind
+                                                                                               : text->find)->get()));
+    const int32_t expected = strings == Strings::kAbsentByte ? 0
+                             : byCharacter                  ? text->haystack.charPosition
+                                                            : text->haystack.bytePosition;
     Measure(state, name, expected, text->n(), byCharacter,
             [search, &arguments] { return int32_t(standin::CallMethod(*search, arguments)); });
   });
@@ -259,6 +366,21 @@ void RegisterPeer(const std::string& name, TextFor textFor,
   });
 }
 
+// glibc's memchr for a byte the text lacks: the speed of reading the text,
+// which every figure of the report stands beside.
+void RegisterMemchrText(const std::string& name, TextFor textFor) {
+#if BENCH_GLIBC_PEERS
+  Register(name, benchmark::kMicrosecond, [=](benchmark::State& state, const std::string& name) {
+    InUse* text = textFor();
+    uint8_t lacked;
+    const uint8_t* bytes = text->Lacking(&lacked);
+    Measure(state, name, 0, text->n(), false, [text, bytes, lacked] { return peers::Memchr(bytes, text->n(), &lacked, 1); });
+  });
+#else
+  (void)name, (void)textFor;
+#endif
+}
+
 #if BENCH_GLIBC_PEERS
 void RegisterIconvRoute(const std::string& name, TextFor textFor) {
   Register(name, benchmark::kMillisecond, [=](benchmark::State& state, const std::string& name) {
@@ -271,22 +393,81 @@ void RegisterIconvRoute(const std::string& name, TextFor textFor) {
 
 #endif
 
+// A one-byte needle that stands as a second byte all over the text: the
+// byte search would stop at the first of those, so it runs for a byte the
+// text lacks, a full scan of the same bytes.
+void RegisterSecondByte(const std::string& name, const Implementation& ours, TextFor text) {
+  const auto ms = benchmark::kMillisecond;
+  RegisterMethod(name + "InStr", ms, ours, "xsr_InStr", 0, 0, text);
+  RegisterMethod(name + "InStr_exact", ms, ours, "xsr_InStr", 0, 2, text);
+  RegisterMethod(name + "InStrB_absent", ms, ours, "xsr_InStrB", 0, -1, text, Strings::kAbsentByte);
+  RegisterMemchrText(name + "memchr_text", text);
+}
+
 void RegisterLarge(const Needle& needle, const Implementation& ours) {
   const TextFor text = [needle] { return g_texts->Large(needle); };
   const auto ms = benchmark::kMillisecond;
   const std::string name = "text/" + needle.corpus + "/" + Label(needle) + "/";
+  if (IsSecondByte(needle)) return RegisterSecondByte(name, ours, text);
   RegisterMethod(name + "InStrB", ms, ours, "xsr_InStrB", 0, -1, text);
   RegisterPeer(name + "bm_horspool", text, peers::HorspoolSearcher);
   // Case-blind in the automatic mode when the needle has a one-byte letter;
-  // then also exact (match mode 2).
+  // then also exact (match mode 2), and exact over the folded copies: the
+  // same candidates without the folding.
   RegisterMethod(name + "InStr", ms, ours, "xsr_InStr", 0, 0, text);
-  if (bench::HasOneByteLetter(needle.bytes)) RegisterMethod(name + "InStr_exact", ms, ours, "xsr_InStr", 0, 2, text);
+  if (bench::HasOneByteLetter(needle.bytes)) {
+    RegisterMethod(name + "InStr_exact", ms, ours, "xsr_InStr", 0, 2, text);
+    RegisterMethod(name + "InStr_folded", ms, ours, "xsr_InStr", 0, 2, text, Strings::kFolded);
+  }
+  RegisterMemchrText(name + "memchr_text", text);
 #if BENCH_GLIBC_PEERS
   if (Length(needle) == 1) RegisterPeer(name + "memchr", text, peers::Memchr);
   RegisterPeer(name + "memmem", text, peers::Memmem);
   // The iconv route hardly depends on the needle: the first needle of each length.
   if (Index(needle) == 0) RegisterIconvRoute(name + "iconv_u32find", text);
 #endif
+}
+
+// The first needles of each length again, in a text that stays in cache.
+void RegisterCached(const Needle& needle, const Implementation& ours) {
+  const TextFor text = [needle] { return g_texts->Cached(needle); };
+  const auto us = benchmark::kMicrosecond;
+  const std::string name = "cache/" + needle.corpus + "/" + Label(needle) + "/";
+  RegisterMethod(name + "InStrB", us, ours, "xsr_InStrB", 0, -1, text);
+  RegisterMethod(name + "InStr", us, ours, "xsr_InStr", 0, 0, text);
+  RegisterMemchrText(name + "memchr_text", text);
+}
+
+// Each worst case and the same calls over random bytes, side by side: the
+// report divides their times.
+void RegisterWorst(const std::string& family, const Implementation& ours) {
+  for (bool hostile : {true, false}) {
+    const TextFor text = [family, hostile] { return g_texts->Worst(family, hostile); };
+    const std::string name = "worst/" + family + (hostile ? "/hostile/" : "/random/");
+    const auto ms = benchmark::kMillisecond;
+    // dense_8140's pattern is at 2 as bytes: the byte search has nothing to scan.
+    // The Start methods from the second position: the same scan after a
+    // start of their own.
+    if (family != "dense_8140") {
+      RegisterMethod(name + "InStrB", ms, ours, "xsr_InStrB", 0, -1, text);
+      RegisterMethod(name + "StartInStrB", ms, ours, "xsr_StartInStrB", 2, -1, text);
+    }
+    RegisterMethod(name + "InStr", ms, ours, "xsr_InStr", 0, 0, text);
+    RegisterMethod(name + "StartInStr", ms, ours, "xsr_StartInStr", 2, 0, text);
+    RegisterMethod(name + "InStr_exact", ms, ours, "xsr_InStr", 0, 2, text);
+    RegisterMethod(name + "StartInStr_exact", ms, ours, "xsr_StartInStr", 2, 2, text);
+    RegisterMemchrText(name + "memchr_text", text);
+  }
+}
+
+// The pattern inside the characters everywhere: the character search in
+// both modes, beside memchr over the same text.
+void RegisterDense(const std::string& dense, const Implementation& ours) {
+  const TextFor text = [dense] { return g_texts->Dense(dense); };
+  const std::string name = "dense/" + dense + "/";
+  RegisterMethod(name + "InStr", benchmark::kMillisecond, ours, "xsr_InStr", 0, 0, text);
+  RegisterMethod(name + "InStr_exact", benchmark::kMillisecond, ours, "xsr_InStr", 0, 2, text);
+  RegisterMemchrText(name + "memchr_text", text);
 }
 
 // The adversarial families: the byte search where the pattern is not found
@@ -296,6 +477,7 @@ void RegisterAdversarial(const std::string& family, uint32_t m, const Implementa
   const std::string name = "adv/" + family + "/" + std::to_string(m) + "/";
   if (family != "sjis_mid") RegisterMethod(name + "InStrB", benchmark::kMillisecond, ours, "xsr_InStrB", 0, -1, text);
   RegisterMethod(name + "InStr", benchmark::kMillisecond, ours, "xsr_InStr", 0, 0, text);
+  RegisterMemchrText(name + "memchr_text", text);
 #if BENCH_GLIBC_PEERS
   if (family != "sjis_mid") RegisterPeer(name + "memmem", text, peers::Memmem);
 #endif
@@ -317,6 +499,43 @@ void RegisterSmall(const Needle& needle, const Implementation& ours, const Imple
     for (const Implementation* implementation : {&ours, &straight})
       RegisterMethod(name + implementation->prefix + call.label, benchmark::kNanosecond, *implementation, call.method,
                      call.start, call.matchMode, text);
+  RegisterMemchrText(name + "memchr_text", text);
+}
+
+// Every match of ファイル in the head of the Japanese text, one call after
+// another from just past the last match, as a program loops: by characters
+// each call walks the text from its start again, by bytes it starts where it
+// is told. The answer is the count of matches.
+void RegisterLoop(const Implementation& ours, uint32_t mib) {
+  static const char kFile[] = "\x83\x74\x83\x40\x83\x43\x83\x8B";  // ファイル in CP932
+  static bench::Matches matches;
+  const TextFor text = [] { return g_texts->Loop(kFile, &matches); };
+  const std::string name = "loop/ja/" + std::to_string(mib) + "MiB/";
+  const RegisteredMethod* checkType = ours.Find("xsr_InStrCheckType");
+  for (const bool byCharacter : {false, true}) {
+    const char* method = byCharacter ? "xsr_StartInStr" : "xsr_StartInStrB";
+    const RegisteredMethod* search = ours.Find(method);
+    if (!search || (byCharacter && !checkType)) {
+      SkipNote(name, search ? "xsr_InStrCheckType" : method);
+      continue;
+    }
+    Register(name + (method + 4), benchmark::kMillisecond, [=](benchmark::State& state, const std::string& name) {
+      InUse* in = text();
+      if (byCharacter) standin::CallMethod(*checkType, {0});
+      const uint32_t source = standin::Word(in->source->get()), find = standin::Word(in->find->get());
+      // Past a whole match: its length in the positions the method counts.
+      const int32_t step = int32_t(byCharacter ? bench::CountCharacters(in->needle(), in->m()) : in->m());
+      Measure(state, name, byCharacter ? matches.characters : matches.bytes, in->n(), byCharacter, [=] {
+        int32_t count = 0;
+        for (int32_t p = int32_t(standin::CallMethod(*search, {1, source, find})); p > 0;
+             p = int32_t(standin::CallMethod(*search, {uint32_t(p + step), source, find})))
+          ++count;
+        return count;
+      });
+      state.counters["matches"] = byCharacter ? matches.characters : matches.bytes;
+    });
+  }
+  RegisterMemchrText(name + "memchr_text", text);
 }
 
 // The stand-in host's string services alone, called as every character
@@ -342,11 +561,26 @@ void RegisterHostServices(const Needle& needle) {
            });
 }
 
+// Which vector code the plugin runs: AVX2 where the processor has it, unless
+// the plugin is the build held to SSE2.
+void RecordSimdLevel(const std::string& plugin) {
+  const bool avx2 = __builtin_cpu_supports("avx2");
+  const bool held = plugin.find("textsearch_sse2") != std::string::npos;
+  benchmark::AddCustomContext("plugin", plugin);
+  benchmark::AddCustomContext("cpu_avx2", avx2 ? "yes" : "no");
+  benchmark::AddCustomContext("simd_level", avx2 && !held ? "AVX2" : held ? "SSE2 (textsearch_sse2)" : "SSE2");
+}
+
 bool ParseOptions(int argc, char** argv, Options* options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--corpus=", 0) == 0) options->corpus = arg.substr(9);
+    else if (arg.rfind("--plugin=", 0) == 0) options->plugin = arg.substr(9);
     else if (arg.rfind("--adversarial_kib=", 0) == 0) options->adversarialKib = uint32_t(atoi(arg.c_str() + 18));
+    else if (arg.rfind("--dense_mib=", 0) == 0) options->denseMib = uint32_t(atoi(arg.c_str() + 12));
+    else if (arg.rfind("--cache_kib=", 0) == 0) options->cacheKib = uint32_t(atoi(arg.c_str() + 12));
+    else if (arg.rfind("--cache_needles=", 0) == 0) options->cacheNeedles = atoi(arg.c_str() + 16);
+    else if (arg.rfind("--loop_mib=", 0) == 0) options->loopMib = uint32_t(atoi(arg.c_str() + 11));
     else if (arg.rfind("--small_needles=", 0) == 0) options->smallNeedles = atoi(arg.c_str() + 16);
     else if (arg.rfind("--rounds=", 0) == 0) options->rounds = atoi(arg.c_str() + 9);
     else if (arg.rfind("--small_min_time=", 0) == 0) options->smallMinTime = atof(arg.c_str() + 17);
@@ -355,10 +589,12 @@ bool ParseOptions(int argc, char** argv, Options* options) {
       return false;
     }
   }
-  if (options->corpus.empty() || options->adversarialKib == 0 || options->rounds < 1) {
+  if (options->corpus.empty() || options->adversarialKib == 0 || options->denseMib == 0 || options->denseMib > 1024 ||
+      options->cacheKib == 0 || options->loopMib == 0 || options->loopMib > 1024 || options->rounds < 1) {
     fprintf(stderr,
-            "usage: textsearch_bench --corpus=DIR [--adversarial_kib=N] [--rounds=N] [--small_min_time=SECONDS] "
-            "[--small_needles=K] [benchmark flags]\n");
+            "usage: textsearch_bench --corpus=DIR [--plugin=FILE] [--adversarial_kib=N] [--dense_mib=N] [--rounds=N] "
+            "[--small_min_time=SECONDS] [--small_needles=K] [--cache_kib=N] [--cache_needles=K] [--loop_mib=N] "
+            "[benchmark flags]\n");
     return false;
   }
   return true;
@@ -378,11 +614,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   standin::ResetHost();
-  std::unique_ptr<standin::Plugin> plugin = standin::LoadPlugin(TEXTSEARCH_PLUGIN, /*freshCopy=*/false, &error);
+  std::unique_ptr<standin::Plugin> plugin = standin::LoadPlugin(options.plugin.c_str(), /*freshCopy=*/false, &error);
   if (!plugin) {
-    fprintf(stderr, "textsearch_bench: cannot load %s: %s\n", TEXTSEARCH_PLUGIN, error.c_str());
+    fprintf(stderr, "textsearch_bench: cannot load %s: %s\n", options.plugin.c_str(), error.c_str());
     return 2;
   }
+  RecordSimdLevel(options.plugin);
   const std::unique_ptr<standin::Plugin> straightPlugin = standin::StartPlugin(straightforward::PluginMain);
   const Implementation ours{"", &plugin->methods}, straight{"straight_", &straightPlugin->methods};
   // Nothing reads the host's record while the benchmarks run; kept, it would
@@ -394,12 +631,28 @@ int main(int argc, char** argv) {
     RegisterLarge(needle, ours);
     RegisterRounds(options);
   }
+  for (const Needle& needle : needles) {
+    if (Index(needle) >= options.cacheNeedles || needle.group != "random") continue;
+    RegisterCached(needle, ours);
+    RegisterRounds(options);
+  }
   for (const char* family : {"a_first", "a_last", "ab_first", "ab_last", "sjis_last", "sjis_mid"}) {
     for (uint32_t m : kAdversarialLengths) {
       RegisterAdversarial(family, m, ours);
       RegisterRounds(options);
     }
   }
+  for (const char* family : bench::kWorstFamilies) {
+    RegisterWorst(family, ours);
+    RegisterRounds(options);
+  }
+  for (const char* dense : bench::kDenseTexts) {
+    RegisterDense(dense, ours);
+    RegisterRounds(options);
+  }
+  // One round: by characters the loop takes seconds.
+  RegisterLoop(ours, options.loopMib);
+  RegisterRounds(options, 1);
   for (const Needle& needle : needles) {
     const bool small = Index(needle) < options.smallNeedles &&
                        std::find(std::begin(kSmallLengths), std::end(kSmallLengths), Length(needle)) != std::end(kSmallLengths);

@@ -2,11 +2,13 @@
 // on the current directory with the highlighted folder's path as status text;
 // the confirmed file-system folder comes back as a host FolderItem, else nil.
 // The host is handed only a path the code has seen terminated inside its
-// buffer and that names the chosen folder in the ANSI code page.
+// buffer, that names the chosen folder in the ANSI code page, and that opens
+// that folder and no other.
 //
 // Runs on the host's thread as it finds it: preparing the thread for the
 // shell is the host's business. Every path out gives back the allocator, and
-// frees the list the dialog returned, before the host is asked for anything.
+// frees the list the dialog returned and any list parsed from its path,
+// before the host is asked for anything.
 #include <string.h>
 
 #include "folderpicker/shell_platform.h"
@@ -65,6 +67,44 @@ ItemPath ReadItemPath(LPCITEMIDLIST item, char (&path)[MAX_PATH], WCHAR (&wide)[
   return hasAnsi && IsExactAnsiForm(path, wide) ? ItemPath::kAnsi : ItemPath::kWideOnly;
 }
 
+int WideLength(const WCHAR (&wide)[MAX_PATH]) {
+  int length = 0;
+  while (length < MAX_PATH && wide[length] != 0) ++length;
+  return length;
+}
+
+// Windows' path rules drop the dot that ends a name on the way and every dot
+// and space that ends the last name, so such a path opens a sibling or
+// nothing. A space that ends a name on the way is kept, but the path of that
+// folder, which a program takes as this one's parent, ends in it. So no name
+// may end in either.
+bool HasNameEndingInDotOrSpace(const WCHAR (&wide)[MAX_PATH]) {
+  for (int at = 0; at + 1 < MAX_PATH && wide[at] != 0; ++at) {
+    const WCHAR next = wide[at + 1];
+    if ((wide[at] == '.' || wide[at] == ' ') && (next == 0 || next == '\\' || next == '/')) return true;
+  }
+  return false;
+}
+
+// Whether the path, read whole and exact, opens the item the user chose.
+// A shell may cut a path that does not fit instead of refusing it, both
+// forms alike, so that they agree on the path of another folder or of none;
+// a cut answer fills the buffer, MAX_PATH - 1 units and the NUL. So an answer
+// of that length is parsed back to a list, and handed on only when the shell
+// takes that list for the chosen one. Shorter answers are not parsed: an item
+// reached through another root of the namespace (the desktop's own items,
+// say) parses back to a list of another route, which the shell does not take
+// for the same item, and an answer of 259 units reached so gives nil.
+bool OpensChosenItem(IMalloc* allocator, LPCITEMIDLIST chosen, const WCHAR (&wide)[MAX_PATH]) {
+  if (HasNameEndingInDotOrSpace(wide)) return false;
+  if (WideLength(wide) < MAX_PATH - 1) return true;
+  LPITEMIDLIST parsed = ILCreateFromPathW(wide);
+  if (!parsed) return false;
+  const bool same = ILIsEqual(parsed, chosen) != FALSE;
+  allocator->Free(parsed);
+  return same;
+}
+
 // The item belongs to the dialog: read, never freed. An item outside the file
 // system leaves the status line as it was; a path with no exact ANSI form is
 // shown in wide characters.
@@ -105,7 +145,7 @@ HostObject HOST_CALL SelectFolder() {
 
   char path[MAX_PATH];
   WCHAR wide[MAX_PATH];
-  const bool hasPath = ReadItemPath(chosen, path, wide) == ItemPath::kAnsi;
+  const bool hasPath = ReadItemPath(chosen, path, wide) == ItemPath::kAnsi && OpensChosenItem(allocator, chosen, wide);
   allocator->Free(chosen);
   allocator->Release();
   return hasPath ? MakeFolderItemFromPath(path) : nullptr;

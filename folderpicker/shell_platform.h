@@ -99,9 +99,16 @@ SHELL_PLATFORM_CALL HRESULT SHGetMalloc(IMalloc** allocator);
 SHELL_PLATFORM_CALL LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* info);
 // Nonzero with the item's file-system path written into path (MAX_PATH
 // units); zero when the item has none. A nonzero answer is not a promise that
-// the path fits: what was written is only as good as the NUL found in it.
+// the path fits: what was written is only as good as the NUL found in it, and
+// a path that does not fit may come back cut to MAX_PATH - 1 units and
+// terminated, in both forms alike.
 SHELL_PLATFORM_CALL BOOL SHGetPathFromIDListA(LPCITEMIDLIST list, LPSTR path);
 SHELL_PLATFORM_CALL BOOL SHGetPathFromIDListW(LPCITEMIDLIST list, LPWSTR path);
+// The list of the item that a file-system path opens, by the platform's path
+// rules, the caller's to free with the allocator; null when it opens none.
+SHELL_PLATFORM_CALL LPITEMIDLIST ILCreateFromPathW(LPCWSTR path);
+// Nonzero when the shell takes the two lists for the same item.
+SHELL_PLATFORM_CALL BOOL ILIsEqual(LPCITEMIDLIST first, LPCITEMIDLIST second);
 SHELL_PLATFORM_CALL HWND GetForegroundWindow(void);
 SHELL_PLATFORM_CALL LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // The directory's length when it fits in length bytes with its NUL; else the

@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -74,7 +75,7 @@ bool ReadExpectation(std::string_view rest, bool* expects, std::string* expected
 }  // namespace
 
 bool RunCall(const standin::Plugin& plugin, const ParsedCall& call, bool sjis, std::string* output,
-             std::string* error) {
+             std::string* error, QuoteFunction quote) {
   const standin::RegisteredMethod* method = plugin.Find(call.method);
   if (!method) {
     *error = "unknown method " + Excerpt(call.method);
@@ -82,31 +83,31 @@ bool RunCall(const standin::Plugin& plugin, const ParsedCall& call, bool sjis, s
   }
   CallArguments arguments;
   if (!PrepareArguments(*method, call, sjis, &arguments, error)) return false;
-  *output = FormatResult(method->signature, standin::CallMethod(*method, arguments.words));
+  *output = FormatResult(method->signature, standin::CallMethod(*method, arguments.words), quote);
   return true;
 }
 
-std::string FormatResult(const standin::MethodSignature& signature, uint32_t word) {
+std::string FormatResult(const standin::MethodSignature& signature, uint32_t word, QuoteFunction quote) {
   switch (signature.result) {
     case standin::ValueType::kNone: return std::string();
     case standin::ValueType::kInteger: return std::to_string(int32_t(word));
     case standin::ValueType::kString: {
       auto string = reinterpret_cast<const HostString*>(uintptr_t(word));
       if (!string) return "nil";
-      return QuoteBytes(std::string_view(reinterpret_cast<const char*>(string->buffer + 1), string->length));
+      return quote(std::string_view(reinterpret_cast<const char*>(string->buffer + 1), string->length));
     }
     case standin::ValueType::kObject: break;
   }
   HostObject object = reinterpret_cast<HostObject>(uintptr_t(word));
   if (!object) return "nil";
-  if (const standin::FolderItem* item = standin::AsFolderItem(object)) return "FolderItem(" + QuoteBytes(item->path) + ")";
+  if (const standin::FolderItem* item = standin::AsFolderItem(object)) return "FolderItem(" + quote(item->path) + ")";
   char shown[32];
   snprintf(shown, sizeof shown, "(0x%08x)", unsigned(word));
   return signature.resultClass + shown;
 }
 
 bool ReadCaseFile(const std::string& path, std::vector<CaseLine>* lines, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
   if (!in) {
     *error = "cannot read case file " + path;
     return false;

@@ -10,12 +10,16 @@
 #include "runner/call_parser.h"
 #include "standin/standin_host.h"
 
+// How a host string's bytes are shown in a result: QuoteBytes, unless the
+// result is for a console's eyes.
+using QuoteFunction = std::string (*)(std::string_view bytes);
+
 // Runs a call as the host would: an Integer as its word, a String as a
 // guard-paged host string, nil as null. With sjis, string literals are
 // converted from UTF-8 to Shift_JIS first. *output is the result as hostsim
 // prints it, empty for a method without one.
 bool RunCall(const standin::Plugin& plugin, const ParsedCall& call, bool sjis, std::string* output,
-             std::string* error);
+             std::string* error, QuoteFunction quote = QuoteBytes);
 
 // A call's arguments as the host passes them: one word each, the strings
 // they point at living as long as this does.
@@ -27,7 +31,7 @@ bool PrepareArguments(const standin::RegisteredMethod& method, const ParsedCall&
                       CallArguments* arguments, std::string* error);
 
 // A method's result word as hostsim prints it.
-std::string FormatResult(const standin::MethodSignature& signature, uint32_t word);
+std::string FormatResult(const standin::MethodSignature& signature, uint32_t word, QuoteFunction quote = QuoteBytes);
 
 // A line without the blanks and line ends around it.
 std::string TrimLine(std::string_view line);
@@ -42,7 +46,7 @@ struct CaseLine {
   std::string expected;
 };
 
-// Reads a case file: "CALL => EXPECTED" lines, calls without an
+// Reads a case file (path: UTF-8): "CALL => EXPECTED" lines, calls without an
 // expectation, "@reload", '#' comments and blank lines. False, and *error
 // naming the file and line, when it cannot be read, a line is not one of
 // these, or it holds no expectation at all (a file that checks nothing).

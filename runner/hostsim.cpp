@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,16 +18,29 @@
 
 #include "hostplugins_version.h"
 #include "runner/call_runner.h"
+#include "runner/console_text.h"
 #include "standin/standin_host.h"
 
 namespace {
 
+// The example is quoted as the shell of each system takes it: Command Prompt
+// knows no single quotes, and wants each double quote inside the argument
+// as \".
+#if defined(_WIN32)
+#define HOSTSIM "hostsim.exe"
+#define EXAMPLE_CALL "hostsim.exe textsearch.dll \"xsr_StartInStrB(3, \\\"abcabc\\\", \\\"bc\\\")\""
+#else
+#define HOSTSIM "hostsim"
+#define EXAMPLE_CALL "hostsim textsearch.so 'xsr_StartInStrB(3, \"abcabc\", \"bc\")'"
+#endif
+
 const char kUsage[] =
-    "usage: hostsim [--trace] [--sjis] PLUGIN [CALL... | -]\n"
-    "       hostsim [--trace] [--sjis] --check CASEFILE PLUGIN\n"
-    "       hostsim --version | --version-info DLL\n"
+    "usage: " HOSTSIM " [--trace] [--sjis] PLUGIN [CALL... | -]\n"
+    "       " HOSTSIM " [--trace] [--sjis] --check CASEFILE PLUGIN\n"
+    "       " HOSTSIM " --version | --version-info DLL\n"
     "  PLUGIN alone lists the interface version and the declarations it registered.\n"
-    "  CALL is a call in the host language's syntax, e.g. 'xsr_StartInStrB(3, \"abcabc\", \"bc\")';\n"
+    "  CALL is a call in the host language's syntax, one argument each, for example:\n"
+    "    " EXAMPLE_CALL "\n"
     "  - reads calls from standard input, one per line.\n"
     "  --check runs a case file of 'CALL => EXPECTED' lines ('#' comments, '@reload' for fresh state).\n"
     "  --trace prints every resolver request and host-service call to standard error.\n"
@@ -37,7 +51,7 @@ constexpr int kExitFailedCases = 1;
 constexpr int kExitBadInput = 2;
 
 int BadInput(const std::string& message) {
-  fprintf(stderr, "hostsim: %s\n", message.c_str());
+  Print(stderr, "hostsim: " + message + "\n");
   return kExitBadInput;
 }
 
@@ -61,7 +75,7 @@ struct Session {
       *error = "unexpected text after the call: " + Excerpt(std::string_view(text).substr(consumed));
       return false;
     }
-    return RunCall(*plugin, call, sjis, output, error);
+    return RunCall(*plugin, call, sjis, output, error, ResultQuoting(stdout));
   }
 };
 
@@ -69,8 +83,9 @@ int ListPlugin(const Session& session) {
   const standin::Plugin& plugin = *session.plugin;
   if (plugin.declaredVersion) printf("interface version %d\n", int(plugin.version));
   else printf("interface version: none declared\n");
-  for (const standin::RegisteredMethod& method : plugin.methods) printf("%s\n", method.record->declaration);
-  for (const std::string& problem : plugin.problems) printf("unreadable registration: %s\n", problem.c_str());
+  for (const standin::RegisteredMethod& method : plugin.methods)
+    Print(stdout, std::string(method.record->declaration) + "\n", Encoding::kHost);
+  for (const std::string& problem : plugin.problems) Print(stdout, "unreadable registration: " + problem + "\n");
   return 0;
 }
 
@@ -87,7 +102,7 @@ int RunCalls(Session& session, const std::vector<std::string>& calls) {
   auto runOne = [&session](const std::string& text) {
     std::string output, error;
     if (!session.RunText(text, &output, &error)) return BadInput(error);
-    if (!output.empty()) printf("%s\n", output.c_str());
+    if (!output.empty()) Print(stdout, output + "\n");
     fflush(stdout);
     return 0;
   };
@@ -127,8 +142,13 @@ int CheckCaseFile(Session& session, const std::string& caseFile) {
       continue;
     }
     ++failed;
-    printf("%s: FAILED %s\n    expected %s, got %s\n", where.c_str(), line.written.c_str(), line.expected.c_str(),
-           got.empty() ? "no result" : got.c_str());
+    // The case file's own text is in its encoding, the rest in hostsim's.
+    const Encoding file = session.sjis ? Encoding::kUtf8 : Encoding::kHost;
+    Print(stdout, where + ": FAILED ");
+    Print(stdout, line.written, file);
+    Print(stdout, "\n    expected ");
+    Print(stdout, line.expected, file);
+    Print(stdout, ", got " + (got.empty() ? std::string("no result") : got) + "\n");
   }
   printf("%d passed, %d failed\n", passed, failed);
   return failed ? kExitFailedCases : 0;
@@ -152,10 +172,7 @@ bool Arguments(int, char**, std::vector<std::string>* arguments, std::string* er
       *error = "argument " + std::to_string(i) + kNotText;
       break;
     }
-    std::string utf8(size_t(length), '\0');
-    WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide[i], -1, &utf8[0], length, nullptr, nullptr);
-    utf8.resize(size_t(length - 1));
-    arguments->push_back(utf8);
+    arguments->push_back(Utf8FromWide(wide[i]));
   }
   if (!wide) *error = "cannot read the command line";
   LocalFree(wide);
@@ -199,29 +216,31 @@ bool Arguments(int argc, char** argv, std::vector<std::string>* arguments, std::
 // Windows reads them for the file's Properties.
 int PrintVersionInfo(const std::string& file) {
 #if defined(_WIN32)
+  const std::wstring wideFile = std::filesystem::u8path(file).wstring();  // any folder's name, whatever the code page
   DWORD ignored = 0;
-  DWORD size = GetFileVersionInfoSizeA(file.c_str(), &ignored);
+  DWORD size = GetFileVersionInfoSizeW(wideFile.c_str(), &ignored);
   std::vector<char> data(size);
-  if (size == 0 || !GetFileVersionInfoA(file.c_str(), 0, size, data.data()))
+  if (size == 0 || !GetFileVersionInfoW(wideFile.c_str(), 0, size, data.data()))
     return BadInput("no version resource in " + file);
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
-  if (VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length) && fixed)
-    printf("FILEVERSION: %u.%u.%u.%u\n", unsigned(HIWORD(fixed->dwFileVersionMS)),
-           unsigned(LOWORD(fixed->dwFileVersionMS)), unsigned(HIWORD(fixed->dwFileVersionLS)),
-           unsigned(LOWORD(fixed->dwFileVersionLS)));
+  if (VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) && fixed)
+    Print(stdout, "FILEVERSION: " + std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                      std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+                      std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." +
+                      std::to_string(LOWORD(fixed->dwFileVersionLS)) + "\n");
   WORD* translation = nullptr;
-  if (!VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) ||
+  if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) ||
       length < 4)
     return BadInput("no translation table in the version resource of " + file);
-  const char* const names[] = {"CompanyName",      "FileDescription", "FileVersion", "InternalName",
-                               "LegalCopyright",   "OriginalFilename", "ProductName", "ProductVersion"};
-  for (const char* name : names) {
-    char path[64];
-    snprintf(path, sizeof path, "\\StringFileInfo\\%04x%04x\\%s", translation[0], translation[1], name);
-    char* value = nullptr;
-    if (VerQueryValueA(data.data(), path, reinterpret_cast<void**>(&value), &length) && value)
-      printf("%s: %s\n", name, value);
+  const wchar_t* const names[] = {L"CompanyName",    L"FileDescription",  L"FileVersion", L"InternalName",
+                                  L"LegalCopyright", L"OriginalFilename", L"ProductName", L"ProductVersion"};
+  for (const wchar_t* name : names) {
+    wchar_t path[64];
+    swprintf(path, 64, L"\\StringFileInfo\\%04x%04x\\%ls", translation[0], translation[1], name);
+    wchar_t* value = nullptr;
+    if (VerQueryValueW(data.data(), path, reinterpret_cast<void**>(&value), &length) && value)
+      Print(stdout, Utf8FromWide(name) + ": " + Utf8FromWide(value) + "\n");
   }
   return 0;
 #else

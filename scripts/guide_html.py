@@ -19,7 +19,8 @@ h1 { border-bottom: 2px solid #ccc; padding-bottom: .2em; }
 h2 { border-bottom: 1px solid #ddd; padding-bottom: .15em; margin-top: 2em; }
 code, pre { font-family: Consolas, "MS Gothic", monospace; font-size: .95em; }
 code { background: #f3f3f3; padding: .05em .3em; border-radius: 3px; }
-pre { background: #f6f6f6; border: 1px solid #ddd; padding: .7em 1em; overflow-x: auto; }
+pre { background: #f6f6f6; border: 1px solid #ddd; padding: .7em 1em; overflow-x: auto;
+      white-space: pre-wrap; overflow-wrap: anywhere; }
 pre code { background: none; padding: 0; }
 table { border-collapse: collapse; margin: 1em 0; }
 th, td { border: 1px solid #ccc; padding: .3em .6em; text-align: left; vertical-align: top; }
@@ -27,10 +28,62 @@ th { background: #f0f0f0; }
 """
 
 
+# Characters between which Japanese puts no space: kana, ideographs, CJK
+# punctuation, full-width and half-width forms. Beside its punctuation there
+# is none either, next to Latin text too.
+CJK = re.compile(r"[\u3000-\u30ff\u3400-\u4dbf\u4e00-\u9fff\uf900-\ufaff\uff01-\uff9f]")
+CJK_PUNCTUATION = re.compile(r"[\u3000-\u303f\u30fb\uff01-\uff0f\uff1a-\uff20\uff3b-\uff40\uff5b-\uff65]")
+# Markup around the first or last character that a reader sees: emphasis,
+# code spans, the brackets and the target of a link (a code span's own
+# characters are seen).
+MARKUP_AFTER = re.compile(r"`?(?:\]\([^)]*\)|[*_\]])*$")
+MARKUP_BEFORE = re.compile(r"^[*_\[]*`?")
+FENCE = re.compile(r"^\s*(```+|~~~+)")
+# Lines that begin a block of their own (list item, heading, quote, table,
+# code, HTML) rather than go on with a paragraph.
+BLOCK_START = re.compile(r"^\s*(?:[-*+]\s|\d+[.)]\s|#|>|\||```|~~~|<)")
+
+
+def JoinJapaneseLines(text):
+    """Markdown reads a line end inside a paragraph as a space, which a
+    browser shows; Japanese has none between its characters, nor beside its
+    punctuation. Such line ends go. Code blocks stay as they are."""
+    lines = []
+    fence = None
+    for line in text.split("\n"):
+        opening = FENCE.match(line)
+        if fence:
+            fence = None if opening and opening[1].startswith(fence) else fence
+        elif opening:
+            fence = opening[1][:3]
+        elif lines and NoSpaceBetween(lines[-1], line):
+            lines[-1] = lines[-1].rstrip() + line.lstrip()
+            continue
+        lines.append(line)
+    return "\n".join(lines)
+
+
+def NoSpaceBetween(line, next_line):
+    """Whether next_line goes on with line's paragraph, and the line end
+    between them stands where Japanese has no space: between two CJK
+    characters, or beside CJK punctuation, as a reader sees them. A hard
+    line break (two trailing spaces) stays."""
+    if not line.strip() or line.endswith("  ") or line.lstrip()[0] in "#|" or FENCE.match(line):
+        return False
+    if not next_line.strip() or BLOCK_START.match(next_line):
+        return False
+    last = MARKUP_AFTER.sub("", line.rstrip())[-1:]
+    first = MARKUP_BEFORE.sub("", next_line.lstrip())[:1]
+    if not last or not first or first.isspace():
+        return False
+    return bool(CJK.fullmatch(last) and CJK.fullmatch(first) or CJK_PUNCTUATION.fullmatch(last)
+                or CJK_PUNCTUATION.fullmatch(first))
+
+
 def Convert(text, language):
     # Heading ids as the contents' links spell them, Japanese headings too.
     extensions = ["tables", "fenced_code", markdown.extensions.toc.TocExtension(slugify=markdown.extensions.toc.slugify_unicode)]
-    body = markdown.markdown(text, extensions=extensions, output_format="html5")
+    body = markdown.markdown(JoinJapaneseLines(text), extensions=extensions, output_format="html5")
     # Links between the guides go to the pages that sit beside this one.
     body = re.sub(r'href="(guide(?:\.ja)?)\.md(#[^"]*)?"', lambda m: f'href="{m[1]}.html{m[2] or ""}"', body)
     title = re.search(r"^# (.+)$", text, re.M)

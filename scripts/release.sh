@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # release.sh [--out DIR]: builds the windows preset in Release mode and writes
 # DIR/hostplugins-VERSION-win32.zip (DIR defaults to dist/) and its .sha256.
-# The zip holds both DLLs, hostsim.exe, the user's guide in English and
-# Japanese (Markdown and HTML), LICENSE, CHANGELOG.md and SHA256SUMS.
+# The zip holds both DLLs and hostsim.exe, stripped; the user's guide in
+# English and Japanese (Markdown and HTML); README.txt, LICENSE.txt,
+# CHANGELOG.txt (CRLF line ends, for Notepad) and SHA256SUMS. Beside it,
+# hostplugins-VERSION-win32-debug.zip holds the three programs' debugging
+# information (FILE.debug, which each stripped FILE names in its
+# .gnu_debuglink), and its .sha256.
 # The same commit gives the same zip bytes in any folder, at any time: every
 # date in it is the commit's (SOURCE_DATE_EPOCH), and the build leaves no
 # time stamp or path in the binaries.
@@ -33,16 +37,34 @@ version=$(sed -n 's/^#define HOSTPLUGINS_VERSION "\(.*\)"$/\1/p' "$build/generat
 
 name=hostplugins-$version-win32
 stage=build/release/$name
-rm -rf "$stage" && mkdir -p "$stage"
-cp "$build/textsearch.dll" "$build/folderpicker.dll" "$build/hostsim.exe" \
-   docs/guide.md docs/guide.ja.md LICENSE CHANGELOG.md "$stage/"
+debug_stage=build/release/$name-debug
+rm -rf "$stage" "$debug_stage" && mkdir -p "$stage" "$debug_stage"
+# binutils stamps a PE file it writes with SOURCE_DATE_EPOCH: 0 keeps the
+# linker's time stamp of 0.
+for binary in textsearch.dll folderpicker.dll hostsim.exe; do
+  SOURCE_DATE_EPOCH=0 i686-w64-mingw32-objcopy --only-keep-debug "$build/$binary" "$debug_stage/$binary.debug"
+  SOURCE_DATE_EPOCH=0 i686-w64-mingw32-objcopy --strip-all --add-gnu-debuglink="$debug_stage/$binary.debug" \
+    "$build/$binary" "$stage/$binary"
+done
+cp docs/guide.md docs/guide.ja.md "$stage/"
 /usr/bin/python3 scripts/guide_html.py docs/guide.md "$stage/guide.html"
 /usr/bin/python3 scripts/guide_html.py docs/guide.ja.md "$stage/guide.ja.html"
+# Text that a Windows user opens with a double-click: CRLF line ends, and a
+# byte-order mark where it is not ASCII, so that every Notepad reads UTF-8.
+notepad_text() {  # FROM TO
+  { ! LC_ALL=C grep -q '[^[:print:][:space:]]' "$1" || printf '\357\273\277'
+    sed "s/@VERSION@/$version/g; s/\$/\r/" "$1"; } >"$2"
+}
+notepad_text packaging/README.txt "$stage/README.txt"
+notepad_text LICENSE "$stage/LICENSE.txt"
+notepad_text CHANGELOG.md "$stage/CHANGELOG.txt"
 (cd "$stage" && LC_ALL=C ls | grep -vx SHA256SUMS | xargs sha256sum >SHA256SUMS)
 
 mkdir -p "$out"
-rm -f "$out/$name.zip"
-/usr/bin/python3 scripts/deterministic_zip.py "$out/$name.zip" "$stage"
-(cd "$out" && sha256sum "$name.zip" >"$name.zip.sha256")
-echo "release: wrote $out/$name.zip"
-cat "$out/$name.zip.sha256"
+for package in "$name" "$name-debug"; do
+  rm -f "$out/$package.zip"
+  /usr/bin/python3 scripts/deterministic_zip.py "$out/$package.zip" "build/release/$package"
+  (cd "$out" && sha256sum "$package.zip" >"$package.zip.sha256")
+  echo "release: wrote $out/$package.zip"
+  cat "$out/$package.zip.sha256"
+done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the builds and tests need, from Debian's packages only. As
-# root it installs; otherwise it prints the one command to run with sudo.
-# Safe to run again: it does nothing when everything is there.
+# Installs what the builds, the tests and the project's scripts need, from
+# Debian's packages only. As root it installs; otherwise it prints the one
+# command to run with sudo. Safe to run again: it does nothing when
+# everything is there. --list prints the packages, one a line.
 set -euo pipefail
 
 packages=(
@@ -15,7 +16,13 @@ packages=(
   libbenchmark-dev:i386 gnuplot-nox dpkg-dev
   manpages-ja manpages-ja-dev debian-faq-ja
   python3 python3-markdown zip unzip
+  git binutils chromium fonts-ipafont-gothic
 )
+case "${1:-}" in
+  "") ;;
+  --list) printf '%s\n' "${packages[@]}"; exit 0 ;;
+  *) echo "usage: setup.sh [--list]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,10 +1,14 @@
 // Everything of the stand-in host that differs between Linux and Windows:
 // loading a plugin's library, and memory with inaccessible pages around it.
+// File names are UTF-8; on Windows they reach the wide-character calls, so
+// that any folder's name serves, whatever the ANSI code page.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "standin/standin_host.h"
 
@@ -93,8 +97,8 @@ std::string BaseName(const std::string& file) {
 }
 
 bool CopyFile(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
-  std::ofstream out(to, std::ios::binary);
+  std::ifstream in(std::filesystem::u8path(from), std::ios::binary);
+  std::ofstream out(std::filesystem::u8path(to), std::ios::binary);
   out << in.rdbuf();
   return in.good() && out.good();
 }
@@ -102,9 +106,9 @@ bool CopyFile(const std::string& from, const std::string& to) {
 std::string PrivateCopyName(const std::string& file) {
   static unsigned counter = 0;
 #if defined(_WIN32)
-  char directory[MAX_PATH + 1];
-  DWORD length = GetTempPathA(sizeof directory, directory);
-  std::string folder = length ? std::string(directory, length) : std::string(".\\");
+  wchar_t directory[MAX_PATH + 1];
+  DWORD length = GetTempPathW(MAX_PATH + 1, directory);
+  std::string folder = length && length <= MAX_PATH ? std::filesystem::path(directory).u8string() : std::string(".\\");
   unsigned process = unsigned(GetCurrentProcessId());
 #else
   const char* tmp = getenv("TMPDIR");
@@ -116,7 +120,7 @@ std::string PrivateCopyName(const std::string& file) {
 
 void* OpenLibrary(const std::string& file, std::string* error) {
 #if defined(_WIN32)
-  HMODULE library = LoadLibraryA(file.c_str());
+  HMODULE library = LoadLibraryW(std::filesystem::u8path(file).c_str());
   if (!library) *error = "cannot load " + file + " (error " + std::to_string(GetLastError()) + ")";
   return reinterpret_cast<void*>(library);
 #else
@@ -146,7 +150,8 @@ void CloseLibrary(void* library) {
 
 Plugin::~Plugin() {
   if (library) CloseLibrary(library);
-  if (deleteFile) remove(file.c_str());
+  std::error_code ignored;
+  if (deleteFile) std::filesystem::remove(std::filesystem::u8path(file), ignored);
 }
 
 std::unique_ptr<Plugin> LoadPlugin(const std::string& file, bool freshCopy, std::string* error) {

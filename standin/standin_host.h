@@ -117,7 +117,8 @@ struct Plugin {
 
 typedef void(HOST_CALL* PluginEntry)(EntryResolver);
 
-// Loads the file and runs its REALPluginMain against the stand-in resolver.
+// Loads the file (a UTF-8 path) and runs its REALPluginMain against the
+// stand-in resolver.
 // With freshCopy, a private copy of the file is loaded, so the plugin's static
 // state starts empty however often the same file was loaded before.
 std::unique_ptr<Plugin> LoadPlugin(const std::string& file, bool freshCopy, std::string* error);

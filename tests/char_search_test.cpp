@@ -29,36 +29,36 @@ struct ModeCase {
 };
 
 const ModeCase kModeCases[] = {
-    // Any non-zero match mode: exact, aligned when the first byte may be a second byte.
-    {1, "abc", SearchMode::ExactAligned},
-    {2, "\x82\xA0", SearchMode::ExactAligned},
-    {-1, "12", SearchMode::ExactUnaligned},
-    {-32768, "\x7F", SearchMode::ExactUnaligned},
+    // Any non-zero match mode: exact.
+    {1, "abc", SearchMode::kExact},
+    {2, "\x82\xA0", SearchMode::kExact},
+    {-1, "12", SearchMode::kExact},
+    {-32768, "\x7F", SearchMode::kExact},
     // Match mode 0, no lead byte and no letter.
-    {0, "\x40", SearchMode::ExactAligned},
-    {0, "1", SearchMode::ExactUnaligned},
-    {0, "12", SearchMode::ExactUnaligned},
-    {0, "\x40\x40", SearchMode::ExactAligned},  // former fault: was unaligned, hitting second bytes
-    {0, "\xA0\xA1", SearchMode::ExactAligned},
+    {0, "\x40", SearchMode::kExact},
+    {0, "1", SearchMode::kExact},
+    {0, "12", SearchMode::kExact},
+    {0, "\x40\x40", SearchMode::kExact},  // former fault: was unaligned, hitting second bytes
+    {0, "\xA0\xA1", SearchMode::kExact},
     // A lead byte, no letter.
-    {0, "\x82\xA0", SearchMode::ExactAligned},
-    {0, "1\x82", SearchMode::ExactAligned},
-    {0, "\x82\x61", SearchMode::ExactAligned},  // 0x61 is a second byte here, not a letter
+    {0, "\x82\xA0", SearchMode::kExact},
+    {0, "1\x82", SearchMode::kExact},
+    {0, "\x82\x61", SearchMode::kExact},  // 0x61 is a second byte here, not a letter
     // Letters, the first byte not one.
-    {0, "1a", SearchMode::FoldedOtherFirst},
-    {0, "1a\x82\xA0", SearchMode::FoldedOtherFirst},
-    {0, "\x82\xA0x", SearchMode::FoldedOtherFirst},
-    {0, "1x\x82\x61", SearchMode::FoldedVerified},  // former fault: the katakana went unchecked
-    {0, "1x\x83\x41", SearchMode::FoldedVerified},
+    {0, "1a", SearchMode::kFolded},
+    {0, "1a\x82\xA0", SearchMode::kFolded},
+    {0, "\x82\xA0x", SearchMode::kFolded},
+    {0, "1x\x82\x61", SearchMode::kFoldedVerified},  // former fault: the katakana went unchecked
+    {0, "1x\x83\x41", SearchMode::kFoldedVerified},
     // The first byte a letter.
-    {0, "abc", SearchMode::FoldedLettersOnly},
-    {0, "A", SearchMode::FoldedLettersOnly},
-    {0, "a1", SearchMode::FoldedMixed},
-    {0, "x\x82\xA0", SearchMode::FoldedMixed},
-    {0, "x\x82", SearchMode::FoldedMixed},           // a lone lead byte at the end
-    {0, "x\x82\x20" "a", SearchMode::FoldedMixed},  // a lead byte without a second byte
-    {0, "x\x82\x61", SearchMode::FoldedVerified},
-    {0, "x\x83\x41", SearchMode::FoldedVerified},    // former fault: upper-case second byte went unchecked
+    {0, "abc", SearchMode::kFolded},
+    {0, "A", SearchMode::kFolded},
+    {0, "a1", SearchMode::kFolded},
+    {0, "x\x82\xA0", SearchMode::kFolded},
+    {0, "x\x82", SearchMode::kFolded},           // a lone lead byte at the end
+    {0, "x\x82\x20" "a", SearchMode::kFolded},  // a lead byte without a second byte
+    {0, "x\x82\x61", SearchMode::kFoldedVerified},
+    {0, "x\x83\x41", SearchMode::kFoldedVerified},    // former fault: upper-case second byte went unchecked
 };
 
 TEST(ChooseSearchMode, FollowsThePatternAndTheMatchMode) {

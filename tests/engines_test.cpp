@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/straightforward.h"
+#include "testing/straightforward.h"
 #include "runner/call_runner.h"
 #include "testing/host_checks.h"
 #include "testing/linked_textsearch.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "tests/plugin_under_test.h"
-#include "textsearch/skip_table.h"
+#include "textsearch/search_plan.h"
 
 namespace {
 
@@ -126,12 +126,16 @@ TEST_F(HostileSizeTest, LengthsNearTheLargestEndEarlyWithoutReadingOn) {
   for (const auto& c : kCases)
     EXPECT_EQ(Search(c.method, c.start, c.source.word(), c.find), c.expected) << c.method << " from " << c.start;
 
-  // The scanners alone, over a range of the largest length.
-  standin::GuardedString exact("bc\x82"), folded("ABC");
-  BuildExactSkipTable(exact);
-  EXPECT_EQ(ScanExact(early.content(), HostStringData(exact), kLongest, 3), early.content() + 3);
-  BuildFoldedSkipTable(folded);
-  EXPECT_EQ(ScanFolded(early.content(), HostStringData(folded), kLongest, 3), early.content() + 2);
+  // The plans alone, over a range of the largest length: the byte filter,
+  // and the case-blind character filter with its count.
+  const uint8_t* exact = reinterpret_cast<const uint8_t*>("bc\x82");
+  SearchPlan bytePlan = PlanByteSearch(exact, 3, kLongest);
+  EXPECT_EQ(::Search(bytePlan, early.content(), kLongest).at, 3u);
+  SearchPlan charPlan = PlanCharSearch(SearchMode::kFolded, reinterpret_cast<const uint8_t*>("ABC"), 3, nullptr,
+                                       nullptr);
+  const SearchResult found = ::Search(charPlan, early.content(), kLongest);
+  EXPECT_EQ(found.at, 2u);
+  EXPECT_EQ(found.chars, 2u);
 }
 
 // Defined below.

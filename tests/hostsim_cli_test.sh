@@ -105,6 +105,15 @@ expect sjis-their-counterparts 0 "3
 3
 4" -- --sjis "$plugin" 'xsr_InStrB("～∥－", "∥")' 'xsr_InStrB("￠￡￢", "￡")' 'xsr_InStrB("―\\~", "~")'
 
+# --help's example runs as written, in a folder holding hostsim and the
+# plugin (hostsim.exe's, in Command Prompt: hostsim_windows_test.sh).
+if [ ${#hostsim[@]} = 1 ]; then
+  example=$("${hostsim[@]}" --help | sed -n 's/^    \(hostsim .*\)$/\1/p')
+  mkdir "$work/example" && cp "${hostsim[0]}" "$plugin" "$work/example/"
+  got=$(cd "$work/example" && PATH=$PWD:$PATH bash -c "$example" 2>&1)
+  [ -n "$example" ] && [ "$got" = 5 ] || { echo "FAILED --help's example [$example]: $got"; failures=$((failures + 1)); }
+fi
+
 # --trace shows the host's side on stderr.
 trace=$("${hostsim[@]}" --trace "$plugin" 2>&1 >/dev/null)
 grep -q 'request "RegisterPluginVersion" -> given' <<<"$trace" && grep -q 'call RegisterPluginVersion(5)' <<<"$trace" ||

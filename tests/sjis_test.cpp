@@ -1,5 +1,7 @@
-// The Shift_JIS character model: byte classes for every value, walking,
-// counting and the double-byte-safe upper-casing.
+// The Shift_JIS character model: byte classes for every value, stepping, and
+// the marking of one-byte letters for the case-blind search. The walks over
+// many bytes at a time are held to their plain definitions in
+// vector_scans_test.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,58 +56,38 @@ TEST(StepChar, CutsTextIntoCharacters) {
   for (const auto& c : kCases) EXPECT_EQ(Boundaries(c.bytes), c.starts) << testing::PrintToString(c.bytes);
 }
 
-TEST(CharacterWalks, FindCountAndAdvanceFromTheStart) {
-  standin::GuardedString text("\x82\xA0\x61");
-  const uint8_t* start = text.content();
-  const uint8_t* end = start + 3;
-  EXPECT_EQ(FindNthChar(start, end, 1), start);
-  EXPECT_EQ(FindNthChar(start, end, 2), start + 2);
-  EXPECT_EQ(FindNthChar(start, end, 3), nullptr);
-  EXPECT_EQ(FindNthChar(start, end, UINT32_MAX), nullptr);
-  EXPECT_EQ(FindNthChar(start, start, 1), nullptr);
-
-  EXPECT_EQ(CountChars(start, start + 2, end), 1u);
-  EXPECT_EQ(CountChars(start, start + 1, end), 1u);  // limit on a second byte
-  EXPECT_EQ(CountChars(start, end, end), 2u);
-  EXPECT_EQ(CountChars(start, start, end), 0u);
-
-  EXPECT_EQ(AdvanceToBoundary(start, start + 1, end), start + 2);
-  EXPECT_EQ(AdvanceToBoundary(start, start + 2, end), start + 2);
-  EXPECT_EQ(AdvanceToBoundary(start + 2, start + 2, end), start + 2);
-}
-
-TEST(CharacterWalks, StopAtAnEndThatFollowsALeadByte) {
-  standin::GuardedString text("ab\x82");
-  const uint8_t* start = text.content();
-  const uint8_t* end = start + 3;
-  EXPECT_EQ(FindNthChar(start, end, 3), start + 2);
-  EXPECT_EQ(CountChars(start, end, end), 3u);
-  EXPECT_EQ(AdvanceToBoundary(start, end, end), end);
-}
-
-TEST(FoldUpperSjis, UpperCasesOnlyOneByteLetters) {
+// The case-blind search that keeps two-byte characters exact marks the
+// letters that stand as one-byte characters; wanted is the pattern with
+// those letters in lower case.
+TEST(MarkOneByteLetters, MarksOnlyLettersThatStandAsOneByteCharacters) {
   const struct {
-    std::string in, out;
+    std::string pattern, wanted, marked;  // marked: ^ under each letter marked
   } kCases[] = {
-      {"abc", "ABC"},
-      {"\x83\x61\x61", "\x83\x61\x41"},  // the trail byte stays; the letter after it does not
-      {"\x83\x20\x61", "\x83\x20\x41"},  // a lead byte without a trail stands alone
-      {"\xFD\x61", "\xFD\x41"},          // 0xFD is no lead byte
-      {"a\x82", "A\x82"},                // a lead byte at the end
-      {"\x82\x82\x82\x61", "\x82\x82\x82\x61"},  // pairs run from the left: 0x61 is a second byte
-      {"`{@[", "`{@["},                  // the letters' neighbours
-      {"", ""},
+      {"ABc", "abc", "^^^"},
+      {"\x83\x61\x41", "\x83\x61\x61", "  ^"},  // the trail byte stays; the letter after it does not
+      {"\x83\x20\x41", "\x83\x20\x61", "  ^"},  // a lead byte without a trail stands alone
+      {"\xFD\x41", "\xFD\x61", " ^"},        // 0xFD is no lead byte
+      {"A\x82", "a\x82", "^ "},              // a lead byte at the end
+      {"\x82\x82\x82\x41", "\x82\x82\x82\x41", "    "},  // pairs run from the left: 0x41 is a second byte
+      {"`{@[", "`{@[", "    "},                // the letters' neighbours
   };
   for (const auto& c : kCases) {
-    std::string buffer = c.in;
-    FoldUpperSjis(reinterpret_cast<uint8_t*>(&buffer[0]), uint32_t(buffer.size()));
-    EXPECT_EQ(buffer, c.out) << testing::PrintToString(c.in);
+    const uint32_t m = uint32_t(c.pattern.size());
+    std::string caseBits(m, '\xEE'), wanted(m, '\xEE');
+    MarkOneByteLetters(reinterpret_cast<const uint8_t*>(c.pattern.data()), m,
+                       reinterpret_cast<uint8_t*>(&caseBits[0]), reinterpret_cast<uint8_t*>(&wanted[0]));
+    EXPECT_EQ(wanted, c.wanted) << testing::PrintToString(c.pattern);
+    for (uint32_t i = 0; i < m; ++i)
+      EXPECT_EQ(uint8_t(caseBits[i]), c.marked[i] == '^' ? 0x20 : 0)
+          << testing::PrintToString(c.pattern) << " byte " << i;
   }
   std::string upper;
   for (int b = 0x80; b < 256; b += 2) upper += {char(0x20), char(b)};  // every high byte, each standing alone
-  std::string folded = upper;
-  FoldUpperSjis(reinterpret_cast<uint8_t*>(&folded[0]), uint32_t(folded.size()));
-  EXPECT_EQ(folded, upper);
+  std::string caseBits(upper.size(), '\xEE'), wanted(upper.size(), '\xEE');
+  MarkOneByteLetters(reinterpret_cast<const uint8_t*>(upper.data()), uint32_t(upper.size()),
+                     reinterpret_cast<uint8_t*>(&caseBits[0]), reinterpret_cast<uint8_t*>(&wanted[0]));
+  EXPECT_EQ(wanted, upper);
+  EXPECT_EQ(caseBits, std::string(upper.size(), '\0'));
 }
 
 }  // namespace

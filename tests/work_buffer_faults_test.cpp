@@ -60,7 +60,7 @@ class WorkBufferFaultTest : public InProcessTextsearchTest {
 TEST_F(WorkBufferFaultTest, EitherAllocationFailingGivesZeroAndTheNextSearchIsUnharmed) {
   for (const VerifiedCase& c : kCases) {
     ASSERT_EQ(ChooseSearchMode(0, reinterpret_cast<const uint8_t*>(c.find.data()), uint32_t(c.find.size())),
-              SearchMode::FoldedVerified)
+              SearchMode::kFoldedVerified)
         << c.name;
     for (int failing : {1, 2}) {
       const std::string context = std::string(c.name) + ", allocation " + std::to_string(failing) + " failing";

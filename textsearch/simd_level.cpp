@@ -5,7 +5,6 @@
 
 namespace {
 
-#ifndef TEXTSEARCH_BASELINE_SIMD_ONLY
 bool ProcessorAndSystemHaveAvx2() {
   unsigned a, b, c, d;
   if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
@@ -20,24 +19,25 @@ bool ProcessorAndSystemHaveAvx2() {
   __cpuid_count(7, 0, a, b, c, d);
   return (b & (1u << 5)) != 0;
 }
+
+#ifndef TEXTSEARCH_SIMD_CAP
+#define TEXTSEARCH_SIMD_CAP kAvx2
 #endif
 
 // Process-wide like the skip table: the methods run one call at a time.
-#ifndef TEXTSEARCH_BASELINE_SIMD_ONLY
 int g_detected = -1;  // -1 until the first search asks
-#endif
-bool g_forceBaseline = false;
+SimdLevel g_cap = SimdLevel::TEXTSEARCH_SIMD_CAP;
 
 }  // namespace
 
-SimdLevel ActiveSimdLevel() {
-#ifdef TEXTSEARCH_BASELINE_SIMD_ONLY  // the plugin variant that benchmarks the SSE2 code
-  (void)g_forceBaseline;
-  return SimdLevel::kSse2;
-#else
+SimdLevel ProcessorSimdLevel() {
   if (g_detected < 0) g_detected = ProcessorAndSystemHaveAvx2() ? 1 : 0;
-  return g_detected && !g_forceBaseline ? SimdLevel::kAvx2 : SimdLevel::kSse2;
-#endif
+  return g_detected ? SimdLevel::kAvx2 : SimdLevel::kSse2;
 }
 
-void ForceBaselineSimd(bool force) { g_forceBaseline = force; }
+SimdLevel ActiveSimdLevel() {
+  const SimdLevel processor = ProcessorSimdLevel();
+  return processor < g_cap ? processor : g_cap;
+}
+
+void CapSimdLevel(SimdLevel cap) { g_cap = cap; }

@@ -1,16 +1,21 @@
 // Which vector instructions the search code uses: SSE2 always (every
 // processor that runs a supported Windows has it), AVX2 where the processor
 // has it (with POPCNT, which every such processor has) and the operating
-// system saves the ymm registers on a switch.
-// Code for AVX2 lives in functions compiled with target("avx2"), so the rest
-// of the library stays SSE2 and runs anywhere.
+// system saves the ymm registers on a switch. Code for AVX2 is compiled for
+// it alone (vector_scans_avx2.cpp), so the rest of the library stays SSE2
+// and runs anywhere.
 #pragma once
 
 enum class SimdLevel { kSse2, kAvx2 };
 
-// Decided on the first call and kept for the process.
+// What the processor and the system allow; decided on the first call and
+// kept for the process.
+SimdLevel ProcessorSimdLevel();
+
+// The level the searches use: the processor's, held down by the cap.
 SimdLevel ActiveSimdLevel();
 
-// For tests and benchmarks, never reached from the host: true makes every
-// later search take the SSE2 code even where AVX2 is there.
-void ForceBaselineSimd(bool force);
+// The one switch that holds the searches to a lower level, for tests and
+// benchmarks; never reached from the host. The plugin variant built as
+// textsearch_sse2 starts with the cap at SSE2.
+void CapSimdLevel(SimdLevel cap);

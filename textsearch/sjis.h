@@ -9,33 +9,44 @@
 
 #include <stdint.h>
 
+#include "textsearch/byte_mapping.h"
+
 // 0x81-0x9F, 0xE0-0xFC.
 inline bool IsLeadByte(uint8_t b) { return uint8_t(b - 0x81) <= 0x9F - 0x81 || uint8_t(b - 0xE0) <= 0xFC - 0xE0; }
 // 0x40-0x7E, 0x80-0xFC: every letter and every lead byte lies in it too.
 inline bool IsTrailByte(uint8_t b) { return uint8_t(b - 0x40) <= 0x7E - 0x40 || uint8_t(b - 0x80) <= 0xFC - 0x80; }
-// A-Z, a-z.
-inline bool IsAsciiLetter(uint8_t b) { return uint8_t((b | 0x20) - 'a') <= 'z' - 'a'; }
-// a-z.
-inline bool IsAsciiLower(uint8_t b) { return uint8_t(b - 'a') <= 'z' - 'a'; }
 
 // p is a boundary before end; gives the next boundary.
 inline const uint8_t* StepChar(const uint8_t* p, const uint8_t* end) {
   return IsLeadByte(p[0]) && end - p > 1 && IsTrailByte(p[1]) ? p + 2 : p + 1;
 }
 
-// The n-th character (from 1) of the text [start, end), or null when the text
-// has fewer than n characters. n is at least 1.
-const uint8_t* FindNthChar(const uint8_t* start, const uint8_t* end, uint32_t n);
+// The case bits of a case-blind search that keeps two-byte characters exact:
+// caseBits[i] is 0x20 where pattern[i] is an ASCII letter standing as a
+// one-byte character of pattern[0, m) read from its start, else 0, and
+// wanted[i] is pattern[i] | caseBits[i].
+void MarkOneByteLetters(const uint8_t* pattern, uint32_t m, uint8_t* caseBits, uint8_t* wanted);
 
-// Steps walker, a boundary at or before target, by whole characters until it
-// is no longer before target: gives target when target is a boundary, else
-// the boundary just after it.
-const uint8_t* AdvanceToBoundary(const uint8_t* walker, const uint8_t* target, const uint8_t* end);
-
-// Characters that begin in [start, limit), walking from the boundary start; a
-// character whose second byte is limit counts.
-uint32_t CountChars(const uint8_t* start, const uint8_t* limit, const uint8_t* end);
-
-// Upper-cases in place the ASCII lower-case letters that stand as one-byte
-// characters; both bytes of every two-byte character stay as they are.
-void FoldUpperSjis(uint8_t* buf, uint32_t len);
+// Many bytes at a time. Every lead byte is also a trail byte, so a run of
+// lead bytes that starts on a boundary pairs up from its first byte, the way
+// a run of backslashes escapes itself: the leads at even distance from the
+// run's start stand on boundaries and take the byte after them, and the byte
+// after the run is a second byte exactly when the run's last lead stands on
+// a boundary and the byte is a trail byte.
+//
+// The second-byte mask of 32 bytes from their lead and trail masks (bit i for
+// byte i). carryMask is all ones when the byte before bit 0 is a lead byte on
+// a boundary, else 0, and is updated for the next 32 bytes. One subtraction
+// finds the boundary leads of every run at once; a carry in flips only the
+// run of leads at bit 0 and the byte after it (lead ^ (lead + 1)), and
+// reaches the carry out only when all 32 bytes are leads, so that blocks do
+// not wait for one another's arithmetic.
+inline uint32_t SecondByteMaskCarrying(uint32_t lead, uint32_t trail, uint32_t& carryMask) {
+  const uint32_t kOdd = 0xAAAAAAAAu;
+  // With no carry in: the boundary leads are code & lead, the bytes after them code ^ lead.
+  const uint32_t code = (((lead << 1) | kOdd) - lead) ^ kOdd;
+  const uint32_t flippedByCarry = (lead ^ (lead + 1)) & carryMask;
+  const uint32_t second = (code ^ lead ^ flippedByCarry) & trail;
+  carryMask = lead == ~0u ? carryMask : uint32_t(int32_t(code & lead) >> 31);
+  return second;
+}

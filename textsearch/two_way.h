@@ -1,12 +1,11 @@
 // The Two-Way search (Crochemore and Perrin): linear time and constant
-// space whatever the text and the pattern. The skip-table scan and the pair
-// filter hand the rest of a range to it once their comparisons outgrow the
-// bytes they have advanced, which only texts built against the pattern do.
+// space whatever the text and the pattern: what searches a window once a
+// fast path has spent its work budget (work_budget.h).
 #pragma once
 
 #include <stdint.h>
 
-#include "textsearch/bad_char_scan.h"
+#include "textsearch/byte_mapping.h"
 
 namespace two_way {
 
@@ -72,11 +71,25 @@ uint32_t TwoWayFind(const uint8_t* text, uint32_t n, const uint8_t* pattern, uin
   const two_way::Factorization f = two_way::Factorize<Bytes>(pattern, m);
   const uint32_t split = f.split, period = f.period;
   auto same = [&](uint32_t i, uint32_t j) { return Bytes::Compared(pattern[i]) == Bytes::Compared(text[i + j]); };
+  // Bits of the sixteen pattern bytes from i that disagree with the text at j.
+  auto differ16 = [&](uint32_t i, uint32_t j) {
+    const __m128i x = Bytes::Compared16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + i)));
+    const __m128i y = Bytes::Compared16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + j)));
+    return ~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xFFFF;
+  };
   // memory: how much of the pattern's start is known to match at j (periodic only).
   uint32_t j = 0, memory = 0;
   while (j <= n - m) {
+    // The right part, left to right, sixteen bytes at a time while they last:
+    // on a text built against the pattern the partial matches are long.
     uint32_t i = split > memory ? split : memory;
-    while (i < m && same(i, j)) ++i;
+    for (; m - i >= 16; i += 16)
+      if (const uint32_t d = differ16(i, j)) {
+        i += uint32_t(__builtin_ctz(d));
+        break;
+      }
+    if (m - i < 16)
+      while (i < m && same(i, j)) ++i;
     if (i < m) {
       j += i - split + 1;
       memory = 0;
@@ -84,7 +97,13 @@ uint32_t TwoWayFind(const uint8_t* text, uint32_t n, const uint8_t* pattern, uin
     }
     uint32_t left = split;  // bytes of the left part still to compare, right to left
     const uint32_t known = f.periodic ? memory : 0;
-    while (left > known && same(left - 1, j)) --left;
+    for (; left >= known + 16; left -= 16)
+      if (const uint32_t d = differ16(left - 16, j)) {
+        left = left - 16 + (32 - uint32_t(__builtin_clz(d)));
+        break;
+      }
+    if (left < known + 16)
+      while (left > known && same(left - 1, j)) --left;
     if (left <= known && accept(j)) return j;
     j += period;
     memory = f.periodic ? m - period : 0;

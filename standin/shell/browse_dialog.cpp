@@ -7,7 +7,6 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -39,11 +38,6 @@ struct Dialog {
 namespace {
 
 StandinWindow* const kDialogWindow = reinterpret_cast<StandinWindow*>(0xD1A0);
-
-bool IsDirectory(const char* path) {
-  struct stat status;
-  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
-}
 
 class DialogUser {
  public:
@@ -171,8 +165,13 @@ ITEMIDLIST* RunDialog(Dialog& dialog, DialogUser& user) {
   for (;;) {
     DialogAction action = user.Next(dialog);
     switch (action.kind) {
-      case DialogAction::kHighlight: dialog.Select(MakeList(action.hasPath, action.item, true)); break;
-      case DialogAction::kConfirm: return MakeList(dialog.selection->hasPath, dialog.selection->text, false);
+      case DialogAction::kHighlight:
+        dialog.Select(MakeList(action.hasPath, action.item, true, action.otherRoute));
+        break;
+      case DialogAction::kConfirm: {
+        const ITEMIDLIST& selection = *dialog.selection;
+        return MakeList(selection.hasPath, selection.text, false, selection.otherRoute);
+      }
       case DialogAction::kCancel: return nullptr;
     }
   }

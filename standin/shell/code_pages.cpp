@@ -65,6 +65,33 @@ void ForEachPoint(const std::u16string& wide, Visit visit) {
   }
 }
 
+// The code-page-932 form of a code point the stand-in knows there, one byte
+// or two (lead byte in bits 8 to 15), or -1. The katakana's trail bytes skip
+// 0x7F.
+long KanaIn932(long point) {
+  if (point >= 0 && point < 0x80) return point;
+  if (point >= 0xFF61 && point <= 0xFF9F) return 0xA1 + (point - 0xFF61);
+  if (point >= 0x3041 && point <= 0x3093) return 0x829F + (point - 0x3041);
+  if (point >= 0x30A1 && point <= 0x30F6) return 0x8340 + (point - 0x30A1) + (point >= 0x30E0);
+  return -1;
+}
+
+// The code point of the code-page-932 character at bytes[at] that the
+// stand-in knows, or U+FFFD; *size is the bytes it takes.
+long PointIn932(const std::string& bytes, size_t at, size_t* size) {
+  const uint8_t lead = uint8_t(bytes[at]);
+  *size = 1;
+  if (lead < 0x80) return lead;
+  if (lead >= 0xA1 && lead <= 0xDF) return 0xFF61 + (lead - 0xA1);
+  if ((lead != 0x82 && lead != 0x83) || at + 1 == bytes.size()) return kReplacement;
+  const uint8_t trail = uint8_t(bytes[at + 1]);
+  *size = 2;
+  if (lead == 0x82 && trail >= 0x9F && trail <= 0xF1) return 0x3041 + (trail - 0x9F);
+  if (lead == 0x83 && trail >= 0x40 && trail <= 0x96 && trail != 0x7F) return 0x30A1 + (trail - 0x40) - (trail > 0x7F);
+  *size = 1;
+  return kReplacement;
+}
+
 std::string CodePageName(UINT codePage) {
   if (codePage == 0) return "CP_ACP";
   if (codePage == CP_UTF8) return "CP_UTF8";
@@ -112,6 +139,12 @@ int EncodeInCodePage(UINT codePage, const std::u16string& wide, char defaultChar
     if (codePage == CP_UTF8) {
       replaced += point < 0;
       AppendUtf8(point < 0 ? kReplacement : point, encoded);
+    } else if (codePage == STANDIN_CP_932) {
+      const long code = KanaIn932(point);
+      replaced += code < 0;
+      if (code < 0) encoded->push_back(defaultChar);
+      if (code > 0xFF) encoded->push_back(char(code >> 8));
+      if (code >= 0) encoded->push_back(char(code & 0xFF));
     } else {
       replaced += point < 0 || point > 0xFF;
       encoded->push_back(point < 0 || point > 0xFF ? defaultChar : char(point));
@@ -123,6 +156,10 @@ int EncodeInCodePage(UINT codePage, const std::u16string& wide, char defaultChar
 std::u16string WideFormIn(UINT codePage, const std::string& bytes) {
   if (codePage == CP_UTF8) return WideForm(bytes);
   std::u16string wide;
+  if (codePage == STANDIN_CP_932) {
+    for (size_t at = 0, size = 1; at < bytes.size(); at += size) wide.push_back(char16_t(PointIn932(bytes, at, &size)));
+    return wide;
+  }
   for (const char c : bytes) wide.push_back(char16_t(uint8_t(c)));
   return wide;
 }
@@ -153,7 +190,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
   if (actual == CP_UTF8) {
     if (flags & ~DWORD(WC_ERR_INVALID_CHARS)) return Refuse(call, "flags not allowed for UTF-8");
     if (defaultChar || usedDefault) return Refuse(call, "default character not allowed for UTF-8");
-  } else if (actual == STANDIN_CP_LATIN1) {
+  } else if (actual == STANDIN_CP_LATIN1 || actual == STANDIN_CP_932) {
     if (flags & ~DWORD(WC_NO_BEST_FIT_CHARS)) return Refuse(call, "flags not allowed for this code page");
   } else {
     return Refuse(call, "code page not supported");

@@ -1,7 +1,11 @@
 // The stand-in shell's calls outside the dialog, its state and its record.
+#include <ctype.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "standin/shell/shell_state.h"
 
@@ -18,10 +22,10 @@ void Record(const std::string& line) {
   state.record.push_back(line);
 }
 
-ITEMIDLIST* MakeList(bool hasPath, std::string text, bool ownedByDialog) {
+ITEMIDLIST* MakeList(bool hasPath, std::string text, bool ownedByDialog, bool otherRoute) {
   ShellState& state = State();
   int number = int(state.lists.size()) + 1;
-  state.lists.emplace_back(new ITEMIDLIST{number, hasPath, std::move(text), ownedByDialog, true});
+  state.lists.emplace_back(new ITEMIDLIST{number, hasPath, std::move(text), ownedByDialog, true, otherRoute});
   return state.lists.back().get();
 }
 
@@ -29,6 +33,11 @@ ITEMIDLIST* FindList(const void* pointer) {
   for (const auto& list : State().lists)
     if (list.get() == pointer) return list.get();
   return nullptr;
+}
+
+bool IsDirectory(const char* path) {
+  struct stat status;
+  return stat(path, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 std::string Hex(uintptr_t word) {
@@ -94,12 +103,17 @@ std::optional<std::string> CurrentDirectory() {
 
 }  // namespace
 
-DialogAction Highlight(std::string path) { return DialogAction{DialogAction::kHighlight, true, std::move(path)}; }
-DialogAction HighlightWithoutPath(std::string name) {
-  return DialogAction{DialogAction::kHighlight, false, std::move(name)};
+DialogAction Highlight(std::string path) {
+  return DialogAction{DialogAction::kHighlight, true, std::move(path), false};
 }
-DialogAction Confirm() { return DialogAction{DialogAction::kConfirm, false, std::string()}; }
-DialogAction Cancel() { return DialogAction{DialogAction::kCancel, false, std::string()}; }
+DialogAction HighlightByOtherRoute(std::string path) {
+  return DialogAction{DialogAction::kHighlight, true, std::move(path), true};
+}
+DialogAction HighlightWithoutPath(std::string name) {
+  return DialogAction{DialogAction::kHighlight, false, std::move(name), false};
+}
+DialogAction Confirm() { return DialogAction{DialogAction::kConfirm, false, std::string(), false}; }
+DialogAction Cancel() { return DialogAction{DialogAction::kCancel, false, std::string(), false}; }
 
 void ResetShell() {
   ShellState& state = State();
@@ -167,42 +181,111 @@ static const ITEMIDLIST* ListWithPath(const std::string& call, LPCITEMIDLIST poi
   return list;
 }
 
+// How the script answers a form that does not fit with its NUL: zero,
+// cut and terminated, or unterminated.
+static Script::LongPath LongPathAnswer(Script::LongPath Script::*form) {
+  return State().script ? State().script.value().*form : Script::LongPath::kRefused;
+}
+
+// Writes a path's form into a MAX_PATH buffer as the shell answers it, and
+// records the call: "units" names what the form counts.
+template <typename Unit>
+BOOL AnswerPath(const std::string& call, const std::basic_string<Unit>& form, Script::LongPath longPath, Unit* buffer,
+                const char* units, std::string (*shown)(const std::basic_string<Unit>&)) {
+  if (form.size() < MAX_PATH) {
+    memcpy(buffer, form.c_str(), (form.size() + 1) * sizeof(Unit));
+    Record(call + ") -> 1 " + Quoted(shown(form)));
+    return TRUE;
+  }
+  const std::string size = std::to_string(form.size()) + " " + units;
+  if (longPath == Script::LongPath::kRefused) {
+    Record(call + ", " + size + ") -> 0");
+    return FALSE;
+  }
+  const bool cut = longPath == Script::LongPath::kCut;
+  const size_t kept = cut ? MAX_PATH - 1 : MAX_PATH;
+  memcpy(buffer, form.data(), kept * sizeof(Unit));
+  if (cut) buffer[MAX_PATH - 1] = 0;
+  Record(call + ") -> 1 " + Quoted(shown(form.substr(0, kept))) + (cut ? ", cut from " + size : ", no NUL"));
+  return TRUE;
+}
+
+static std::string AsIs(const std::string& bytes) { return bytes; }
+
 BOOL SHGetPathFromIDListA(LPCITEMIDLIST pointer, LPSTR path) {
   const std::string call = "SHGetPathFromIDListA(" + DescribeList(pointer);
   const ITEMIDLIST* list = ListWithPath(call, pointer, path);
   if (!list) return FALSE;
   std::string ansi;
   EncodeInCodePage(AnsiCodePage(), WideForm(list->text), '?', &ansi);
-  if (ansi.size() < MAX_PATH) {
-    memcpy(path, ansi.c_str(), ansi.size() + 1);
-    Record(call + ") -> 1 " + Quoted(ansi));
-    return TRUE;
-  }
-  const Script::LongPath answer = State().script ? State().script->longAnsiPath : Script::LongPath::kRefused;
-  if (answer == Script::LongPath::kRefused) {
-    Record(call + ", " + std::to_string(ansi.size()) + " bytes) -> 0");
-    return FALSE;
-  }
-  const bool cut = answer == Script::LongPath::kCut;
-  memcpy(path, ansi.data(), cut ? MAX_PATH - 1 : MAX_PATH);
-  if (cut) path[MAX_PATH - 1] = '\0';
-  Record(call + ") -> 1 " + Quoted(ansi.substr(0, cut ? MAX_PATH - 1 : MAX_PATH)) +
-         (cut ? ", cut from " + std::to_string(ansi.size()) + " bytes" : ", no NUL"));
-  return TRUE;
+  return AnswerPath(call, ansi, LongPathAnswer(&Script::longAnsiPath), path, "bytes", AsIs);
 }
 
 BOOL SHGetPathFromIDListW(LPCITEMIDLIST pointer, LPWSTR path) {
   const std::string call = "SHGetPathFromIDListW(" + DescribeList(pointer);
   const ITEMIDLIST* list = ListWithPath(call, pointer, path);
   if (!list) return FALSE;
-  const std::u16string wide = WideForm(list->text);
-  if (wide.size() >= MAX_PATH) {
-    Record(call + ", " + std::to_string(wide.size()) + " units) -> 0");
-    return FALSE;
+  return AnswerPath(call, WideForm(list->text), LongPathAnswer(&Script::longWidePath), path, "units", ShownForm);
+}
+
+// The scripted shell stands for Windows, whose path rules drop the dot that
+// ends a component and every dot and space that ends the last one. The
+// interactive face opens Linux folders as they are named.
+static std::string AsWindowsOpensIt(const std::string& path) {
+  std::string opened;
+  for (const char c : path) {
+    if (c == '\\' && !opened.empty() && opened.back() == '.') opened.pop_back();
+    opened.push_back(c);
   }
-  memcpy(path, wide.c_str(), (wide.size() + 1) * sizeof(WCHAR));
-  Record(call + ") -> 1 " + Quoted(ShownForm(wide)));
-  return TRUE;
+  while (!opened.empty() && (opened.back() == '.' || opened.back() == ' ')) opened.pop_back();
+  return opened;
+}
+
+static bool SameFolder(const std::string& first, const std::string& second) {
+  return first.size() == second.size() && std::equal(first.begin(), first.end(), second.begin(), [](char a, char b) {
+           return tolower(uint8_t(a)) == tolower(uint8_t(b));
+         });
+}
+
+// The existing folder that the path opens, as it is named, or none.
+static std::optional<std::string> FolderOpenedBy(const std::string& path) {
+  const ShellState& state = State();
+  if (!state.script) return IsDirectory(path.c_str()) ? std::optional<std::string>(path) : std::nullopt;
+  const std::string opened = AsWindowsOpensIt(path);
+  for (const auto& list : state.lists)
+    if (list->hasPath && SameFolder(list->text, opened)) return list->text;
+  for (const std::string& folder : state.script->otherFolders)
+    if (SameFolder(folder, opened)) return folder;
+  return std::nullopt;
+}
+
+LPITEMIDLIST ILCreateFromPathW(LPCWSTR path) {
+  if (!path) {
+    Record("ILCreateFromPathW(null) -> null");
+    return nullptr;
+  }
+  const std::string text = ShownForm(path);
+  const std::optional<std::string> folder = FolderOpenedBy(text);
+  ITEMIDLIST* list = folder ? MakeList(true, *folder, false) : nullptr;  // by the path's own route
+  Record("ILCreateFromPathW(" + Quoted(text) + ") -> " + DescribeList(list));
+  return list;
+}
+
+// The list's description, and whether the shell may read it.
+static std::string DescribeReadableList(const void* pointer, bool* readable) {
+  const ITEMIDLIST* list = FindList(pointer);
+  *readable = list && list->valid;
+  return DescribeList(pointer) + (list && !list->valid ? ", no longer valid" : "");
+}
+
+BOOL ILIsEqual(LPCITEMIDLIST first, LPCITEMIDLIST second) {
+  bool firstReadable = false, secondReadable = false;
+  const std::string call = "ILIsEqual(" + DescribeReadableList(first, &firstReadable) + ", " +
+                           DescribeReadableList(second, &secondReadable) + ") -> ";
+  const bool same = firstReadable && secondReadable && first->hasPath == second->hasPath &&
+                    first->otherRoute == second->otherRoute && SameFolder(first->text, second->text);
+  Record(call + (same ? "1" : "0"));
+  return same;
 }
 
 HWND GetForegroundWindow() {

@@ -24,6 +24,10 @@
 
 // Code pages the stand-in can be an ANSI code page of.
 #define STANDIN_CP_LATIN1 28591  // one byte per character, U+0000 to U+00FF only
+// Code page 932 as far as the stand-in knows it: ASCII in one byte, the
+// half-width katakana in one (0xA1 to 0xDF), the hiragana and the katakana in
+// two (0x829F to 0x82F1, 0x8340 to 0x8396); it lacks every other character.
+#define STANDIN_CP_932 932
 
 namespace standin::shell {
 
@@ -32,8 +36,13 @@ struct DialogAction {
   enum Kind { kHighlight, kConfirm, kCancel } kind;
   bool hasPath;      // highlight: a file-system folder, or an item outside the file system
   std::string item;  // highlight: the folder's path, or the item's name
+  bool otherRoute;   // highlight: the folder reached by another route than its path's
 };
 STANDIN_SHELL_API DialogAction Highlight(std::string path);
+// A folder reached in the tree by another route than the one its path takes
+// (through the desktop's own items, say): the shell does not take its list
+// for the list that its path parses to.
+STANDIN_SHELL_API DialogAction HighlightByOtherRoute(std::string path);
 STANDIN_SHELL_API DialogAction HighlightWithoutPath(std::string name);
 // OK on the highlighted item; the dialog returns a list of it whether or not
 // it has a path.
@@ -47,15 +56,24 @@ struct Script {
   std::optional<std::string> currentDirectory = std::string("C:\\Work");
   // Performed in order once the dialog has opened; running out cancels.
   std::vector<DialogAction> actions;
-  // The process's ANSI code page: CP_UTF8 or STANDIN_CP_LATIN1. A path's
-  // wide form is its bytes read as UTF-8 (a byte that is not UTF-8 as the
-  // lone surrogate U+DC00 + byte); SHGetPathFromIDListA answers that form in
-  // the code page, '?' for each character the code page lacks.
+  // The process's ANSI code page: CP_UTF8, STANDIN_CP_LATIN1 or
+  // STANDIN_CP_932. A path's wide form is its bytes read as UTF-8 (a byte
+  // that is not UTF-8 as the lone surrogate U+DC00 + byte);
+  // SHGetPathFromIDListA answers that form in the code page, '?' for each
+  // character the code page lacks.
   UINT ansiCodePage = CP_UTF8;
-  // How SHGetPathFromIDListA answers a path whose ANSI form and NUL do not
-  // fit in MAX_PATH bytes: zero, or nonzero over the first MAX_PATH bytes and
-  // no NUL, or nonzero over the first MAX_PATH - 1 bytes and a NUL.
-  enum class LongPath { kRefused, kUnterminated, kCut } longAnsiPath = LongPath::kRefused;
+  // How SHGetPathFromIDListA and SHGetPathFromIDListW answer a path whose
+  // form and NUL do not fit in MAX_PATH units: zero, or nonzero over the
+  // first MAX_PATH units and no NUL, or nonzero over the first MAX_PATH - 1
+  // units and a NUL.
+  enum class LongPath { kRefused, kUnterminated, kCut };
+  LongPath longAnsiPath = LongPath::kRefused;
+  LongPath longWidePath = LongPath::kRefused;
+  // Folders that exist besides those the dialog shows. ILCreateFromPathW
+  // opens the folder, shown or not, that a path names once Windows' path
+  // rules have dropped the dot that ends a component and the dots and spaces
+  // that end the last one, whatever the letter case.
+  std::vector<std::string> otherFolders;
 };
 
 // From now on the shell answers from this script. Clears the record.

@@ -19,6 +19,7 @@ struct ITEMIDLIST {
   std::string text;  // the path, or the name of an item outside the file system
   bool ownedByDialog;
   bool valid;  // cleared when the caller frees it or, for the dialog's own, when the dialog closes
+  bool otherRoute;  // reached by another route than its path's
 };
 
 namespace standin::shell {
@@ -41,9 +42,12 @@ struct ShellState {
 ShellState& State();
 
 void Record(const std::string& line);
-ITEMIDLIST* MakeList(bool hasPath, std::string text, bool ownedByDialog);
+ITEMIDLIST* MakeList(bool hasPath, std::string text, bool ownedByDialog, bool otherRoute = false);
 // The list at that address, or null when the shell made none there.
 ITEMIDLIST* FindList(const void* pointer);
+
+// A folder of the machine, on the interactive face.
+bool IsDirectory(const char* path);
 
 std::string Hex(uintptr_t word);
 std::string Quoted(const char* text);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # check_platform_imports.sh linux|windows FOLDERPICKER
 # The plugin takes from the shell exactly the operations it is built on (the
-# ANSI forms, and the wide path that confirms an ANSI one), and leaves
-# preparing the thread for the shell to the host:
+# ANSI forms, the wide path that confirms an ANSI one, and the item list parsed
+# from a path and compared with the chosen one), and leaves preparing the
+# thread for the shell to the host:
 # on Windows from shell32, user32 and kernel32, on Linux from the stand-in
 # shell (whose other, C++ exports are for tests only).
 set -euo pipefail
@@ -18,7 +19,7 @@ linux)
   readelf -d "$plugin" | grep -q 'NEEDED.*\[libstandin_shell\.so\]' || fail "does not link the stand-in shell"
   taken=$(comm -12 <(nm -D --undefined-only "$plugin" | awk '{print $NF}' | sort -u) \
                    <(nm -D --defined-only "$shell_library" | awk '{print $NF}' | sort -u) | tr '\n' ' ')
-  expected="GetACP GetCurrentDirectoryA GetForegroundWindow SHBrowseForFolderA SHGetMalloc SHGetPathFromIDListA SHGetPathFromIDListW SendMessageA WideCharToMultiByte "
+  expected="GetACP GetCurrentDirectoryA GetForegroundWindow ILCreateFromPathW ILIsEqual SHBrowseForFolderA SHGetMalloc SHGetPathFromIDListA SHGetPathFromIDListW SendMessageA WideCharToMultiByte "
   [ "$taken" = "$expected" ] || fail "takes [$taken] from the stand-in shell, expected [$expected]"
   echo "from the stand-in shell: $taken"
   ;;
@@ -27,7 +28,7 @@ windows)
   imports=$(i686-w64-mingw32-objdump -p "$plugin" |
     awk '/DLL Name:/ {dll = tolower($3); next} dll && NF == 3 && $2 ~ /^[0-9]+$/ {print dll, $3} /^$/ {dll = ""}')
   from() { awk -v dll="$1" '$1 == dll {print $2}' <<<"$imports" | sort | tr '\n' ' '; }
-  [ "$(from shell32.dll)" = "SHBrowseForFolderA SHGetMalloc SHGetPathFromIDListA SHGetPathFromIDListW " ] ||
+  [ "$(from shell32.dll)" = "ILCreateFromPathW ILIsEqual SHBrowseForFolderA SHGetMalloc SHGetPathFromIDListA SHGetPathFromIDListW " ] ||
     fail "takes [$(from shell32.dll)] from shell32.dll"
   [ "$(from user32.dll)" = "GetForegroundWindow SendMessageA " ] || fail "takes [$(from user32.dll)] from user32.dll"
   for call in GetCurrentDirectoryA GetACP WideCharToMultiByte; do

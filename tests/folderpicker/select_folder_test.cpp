@@ -6,6 +6,7 @@
 
 #include "tests/trace_lines.h"
 #include "standin/shell/shell_script.h"
+#include "tests/folderpicker/shell_record.h"
 #include "tests/plugin_under_test.h"
 
 namespace {
@@ -18,14 +19,6 @@ using standin::HostEvent;
 using standin::Service;
 
 HWND const kForeground = reinterpret_cast<HWND>(0x1234);
-
-std::string Show(const std::vector<std::string>& lines) {
-  std::string shown;
-  for (const std::string& line : lines) shown += "  " + line + "\n";
-  return shown;
-}
-
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
 // The shell's record lines that start with prefix.
 std::vector<std::string> ShellLines(const std::string& prefix) {
@@ -50,19 +43,14 @@ std::vector<bool> HostRequestAnswers(const std::string& service) {
 }
 
 // What every run must leave behind, whatever it ended with: the allocator
-// given back once if it was had, the dialog's answer freed once and nothing
-// else freed, and no callback answer but 0.
+// given back once if it was had, the dialog's answer and every list parsed
+// from a path freed once and nothing else freed, and no callback answer but 0.
 void ExpectResourcesSettled() {
   const std::vector<std::string>& record = shell::ShellRecord();
   const bool hadAllocator = std::find(record.begin(), record.end(), "SHGetMalloc -> 0") != record.end();
   EXPECT_EQ(shell::ReleaseCount(), hadAllocator ? 1 : 0) << Show(record);
-  std::vector<std::string> answers = ShellLines("SHBrowseForFolderA -> list ");
-  if (answers.empty()) {
-    EXPECT_EQ(shell::FreeCount(), 0) << Show(record);
-  } else {
-    const std::string list = answers.front().substr(std::string("SHBrowseForFolderA -> ").size());
-    EXPECT_EQ(ShellLines("IMalloc::Free("), std::vector<std::string>{"IMalloc::Free(" + list + ")"}) << Show(record);
-  }
+  EXPECT_EQ(ListsFreed(record), ListsOwed(record)) << Show(record);
+  EXPECT_EQ(shell::FreeCount(), int(ListsOwed(record).size())) << Show(record);
   EXPECT_EQ(shell::ListsNotFreed(), 0);
   for (const char* fault : {"callback returned", "owned by the dialog", "already", "no longer valid", "not a list"})
     for (const std::string& line : record) EXPECT_EQ(line.find(fault), std::string::npos) << line;
@@ -265,6 +253,84 @@ TEST_F(SelectFolderTest, HostIsGivenOnlyAPathSeenTerminatedThatNamesTheChosenFol
     EXPECT_EQ(Shown(result), c.result) << Show(shell::ShellRecord());
     EXPECT_EQ(HostCalls("FolderItemFromPath"), std::string(c.result) == "nil" ? 0 : 1);
     EXPECT_EQ(shell::LastStatusText(), c.statusText) << Show(shell::ShellRecord());
+    ExpectResourcesSettled();
+  }
+}
+
+// A shell that cannot fit a path may cut it to MAX_PATH - 1 units, both forms
+// alike, and Windows' path rules open another folder than some names say
+// (they drop the dots and spaces that end a name). The host is given a path
+// only when it opens the folder the user chose. The shell here cuts as Wine's
+// does; Windows' own refuses a path that does not fit.
+TEST_F(SelectFolderTest, HostIsGivenOnlyAPathThatOpensTheChosenFolder) {
+  using LongPath = shell::Script::LongPath;
+  const std::string parent = "C:\\" + std::string(15, 'p') + "\\";  // 19 bytes
+  auto in = [&](const std::string& name) { return parent + name; };
+  auto repeated = [](int count, const std::string& text) {
+    std::string repeats;
+    for (int i = 0; i < count; ++i) repeats += text;
+    return repeats;
+  };
+  const std::string c240 = in(std::string(240, 'c'));  // 259 bytes: the longest path with its NUL
+  const std::string c241 = in(std::string(241, 'c'));  // 260 bytes
+  const std::string c252 = in(std::string(252, 'c'));  // 271 bytes
+  const std::string eAcute = "\xC3\xA9";                          // é: one byte in code page 1252
+  const std::string halfWidthA = "\xEF\xBD\xB1";                 // ｱ: one byte in code page 932
+  const std::string hiraganaA = "\xE3\x81\x82";                  // あ: two bytes in code page 932
+  struct Case {
+    const char* name;
+    std::string chosen;  // as the dialog has it, in UTF-8
+    UINT codePage;
+    std::vector<std::string> otherFolders;
+    std::string result;  // the FolderItem's path in the code page, or "nil"
+    bool otherRoute = false;
+  } cases[] = {
+      // The cut path names a folder that does not exist, the wrong one, or the chosen one's parent.
+      {"259 bytes", c240, STANDIN_CP_LATIN1, {}, c240},
+      {"260 bytes, cut to a folder that is not there", c241, STANDIN_CP_LATIN1, {}, "nil"},
+      {"260 bytes, cut to the sibling of 240 c's", c241, STANDIN_CP_LATIN1, {c240}, "nil"},
+      {"271 bytes, cut to the sibling of 240 c's", c252, STANDIN_CP_LATIN1, {c240}, "nil"},
+      {"cut at a separator, to its parent, a folder of the same name", c240 + "\\" + std::string(240, 'c'),
+       STANDIN_CP_LATIN1, {c240}, "nil"},
+      {"259 bytes in 1252 with a non-ASCII name", in(std::string(239, 'c') + eAcute), STANDIN_CP_LATIN1, {},
+       in(std::string(239, 'c') + "\xE9")},
+      {"260 bytes in 1252, cut to a non-ASCII sibling", in(std::string(239, 'c') + eAcute + "x"), STANDIN_CP_LATIN1,
+       {in(std::string(239, 'c') + eAcute)}, "nil"},
+      {"259 bytes of half-width kana in 932", in(repeated(240, halfWidthA)), STANDIN_CP_932, {},
+       in(std::string(240, '\xB1'))},
+      {"260 bytes of half-width kana in 932, cut to a sibling", in(repeated(241, halfWidthA)), STANDIN_CP_932,
+       {in(repeated(240, halfWidthA))}, "nil"},
+      {"259 bytes of hiragana in 932", in(repeated(120, hiraganaA)), STANDIN_CP_932, {},
+       in(repeated(120, "\x82\xA0"))},
+      {"260 bytes of hiragana in 932, 140 characters", in(repeated(120, hiraganaA) + "x"), STANDIN_CP_932,
+       {in(repeated(120, hiraganaA))}, "nil"},
+      // Names that Windows' path rules change.
+      {"abc. beside abc", in("abc."), STANDIN_CP_LATIN1, {in("abc")}, "nil"},
+      {"abc. alone", in("abc."), STANDIN_CP_LATIN1, {}, "nil"},
+      {"abc with a space, beside abc", in("abc "), STANDIN_CP_LATIN1, {in("abc")}, "nil"},
+      {"abc.. beside abc", in("abc.."), STANDIN_CP_LATIN1, {in("abc")}, "nil"},
+      {"a dot that ends a folder on the way", in("abc.\\def"), STANDIN_CP_LATIN1, {in("abc\\def")}, "nil"},
+      // Opened as named, but its parent's path, which a program takes from it, opens another folder.
+      {"a space that ends a folder on the way", in("abc \\def"), STANDIN_CP_LATIN1, {in("abc")}, "nil"},
+      {"dots inside and before names", in(".abc\\a.b.c"), STANDIN_CP_LATIN1, {}, in(".abc\\a.b.c")},
+      {"a drive's root", "D:\\", STANDIN_CP_LATIN1, {}, "D:\\"},
+      // A list reached by another route does not parse back to itself.
+      {"a short path reached by another route", in("abc"), STANDIN_CP_LATIN1, {}, in("abc"), true},
+      {"259 bytes reached by another route: the shell cannot vouch for them", c240, STANDIN_CP_LATIN1, {}, "nil",
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reload();
+    shell::Script script =
+        WithActions({c.otherRoute ? shell::HighlightByOtherRoute(c.chosen) : Highlight(c.chosen), Confirm()});
+    script.ansiCodePage = c.codePage;
+    script.longAnsiPath = LongPath::kCut;
+    script.longWidePath = LongPath::kCut;
+    script.otherFolders = c.otherFolders;
+    HostObject result = Run(script);
+    EXPECT_EQ(Shown(result), c.result) << Show(shell::ShellRecord());
+    EXPECT_EQ(HostCalls("FolderItemFromPath"), c.result == "nil" ? 0 : 1);
     ExpectResourcesSettled();
   }
 }

@@ -2,9 +2,9 @@
 // give "FolderItemFromPath", lack it, or lack it for its first k requests.
 // One plugin serves every step in turn, so the binding's state carries from
 // call to call as in a host. After each call: the allocator given back once
-// if it was had, the list the dialog returned freed once and no other, no
-// fault in the shell's record, the host asked only after both, and only when
-// a folder with a path was chosen.
+// if it was had, the list the dialog returned and each list parsed from a
+// path freed once and no other, no fault in the shell's record, the host
+// asked only after both, and only when a folder with a path was chosen.
 #include <stdio.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 
 #include "tests/trace_lines.h"
 #include "standin/shell/shell_script.h"
+#include "tests/folderpicker/shell_record.h"
 #include "tests/plugin_under_test.h"
 
 namespace {
@@ -66,6 +67,17 @@ std::vector<Step> Steps() {
   shell::Script outside = Scripted({shell::Highlight("C:\\\xE6\x97\xA5"), shell::Confirm()});
   outside.ansiCodePage = STANDIN_CP_LATIN1;
   steps.push_back({"SHGetPathFromIDListA answers '?' for a character", outside, nullptr});
+  // Paths that fill the buffer, answered as Wine's shell does, are parsed back to a list.
+  static const std::string longest = "C:\\" + std::string(256, 'c');  // 259 bytes; outlives the steps
+  shell::Script fills = Scripted({shell::Highlight(longest), shell::Confirm()});
+  fills.longAnsiPath = fills.longWidePath = shell::Script::LongPath::kCut;
+  steps.push_back({"a path of 259 bytes, parsed back to the chosen list", fills, longest.c_str()});
+  shell::Script cutToNothing = fills;
+  cutToNothing.actions = {shell::Highlight(longest + "c"), shell::Confirm()};
+  steps.push_back({"a cut path that ILCreateFromPathW finds no folder for", cutToNothing, nullptr});
+  shell::Script cutToSibling = cutToNothing;
+  cutToSibling.otherFolders = {longest};
+  steps.push_back({"a cut path that ILCreateFromPathW gives a sibling's list for", cutToSibling, nullptr});
   steps.push_back({"SHBrowseForFolderA gives null: cancelled", Scripted({shell::Highlight("D:\\"), shell::Cancel()}),
                    nullptr});
   steps.push_back({"SHBrowseForFolderA gives null: closed", Scripted({}), nullptr});
@@ -73,26 +85,14 @@ std::vector<Step> Steps() {
   return steps;
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
-
-std::string Show(const std::vector<std::string>& lines) {
-  std::string shown;
-  for (const std::string& line : lines) shown += "  " + line + "\n";
-  return shown;
-}
-
 // The shell's side of one call, whatever it ended with.
 void ExpectShellSettled(const std::vector<std::string>& timeline) {
   const std::vector<std::string>& record = shell::ShellRecord();
   const bool hadAllocator = std::find(record.begin(), record.end(), "SHGetMalloc -> 0") != record.end();
   EXPECT_EQ(shell::ReleaseCount(), hadAllocator ? 1 : 0) << Show(timeline);
-  std::vector<std::string> answered, freed;
-  for (const std::string& line : record) {
-    if (StartsWith(line, "SHBrowseForFolderA -> list ")) answered.push_back(line.substr(22));
-    if (StartsWith(line, "IMalloc::Free(")) freed.push_back(line.substr(14, line.size() - 15));
-  }
-  EXPECT_EQ(freed, answered) << Show(timeline);  // the dialog's answer once, the callback's lists never
-  EXPECT_EQ(shell::FreeCount(), int(answered.size()));
+  // The dialog's answer and the lists parsed from paths once, the callback's lists never.
+  EXPECT_EQ(ListsFreed(record), ListsOwed(record)) << Show(timeline);
+  EXPECT_EQ(shell::FreeCount(), int(ListsOwed(record).size()));
   EXPECT_EQ(shell::ListsNotFreed(), 0) << Show(timeline);
   for (const char* fault : {"callback returned", "owned by the dialog", "already", "no longer valid", "not a list",
                             "not allowed", "not supported", "bad arguments"})

@@ -3,13 +3,15 @@
 # SelectFolder in the Windows build, end to end under Wine with the real shell
 # folder browser on a private X server: Return takes the folder the dialog
 # opened on, the current directory, and Escape gives nil. Then folders chosen
-# through the dialog (keys into the tree, to the only subfolder) whose names
-# the ANSI code page cannot carry whole: with code page 932 (a Japanese
-# locale, made here) paths of 259, 260, 262 and 300 bytes, and with the
-# default code page a name outside it. Only a path that is the folder's own,
-# whole, comes back. Saves a screenshot of the open dialog. Every wait is
-# bounded; the X server and every Wine process of the private prefix are
-# stopped on the way out.
+# through the dialog (keys into the tree, to a subfolder): names the ANSI code
+# page cannot carry whole, with code page 932 (a Japanese locale, made here)
+# paths of 259, 260, 262 and 300 bytes, and with the default code page a name
+# outside it; and in the default code page ASCII paths of 259, 260 and 271
+# bytes, folders of 240 and 241 c's side by side, and names that end in a dot
+# or a space beside the name without. Only a path that is the folder's own,
+# whole, and opens it comes back. Saves a screenshot of the open dialog. Every
+# wait is bounded; the X server and every Wine process of the private prefix
+# are stopped on the way out.
 set -uo pipefail
 wine_run=$1 prefix=$2 hostsim=$3 plugin=$4 work_root=$5 screenshot=$6
 export WINEPREFIX=$prefix
@@ -18,10 +20,11 @@ xvfb_pid=
 
 mkdir -p "$work_root"
 work=$(mktemp -d "$work_root/run.XXXXXX")
+drive_c=
 cleanup() {
   WINEPREFIX=$prefix timeout 20 wineserver -k >/dev/null 2>&1
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
+  rm -rf "$work" ${drive_c:+"$drive_c"}
 }
 trap cleanup EXIT
 fail() { echo "FAILED $*"; failures=$((failures + 1)); }
@@ -35,10 +38,12 @@ export DISPLAY=:$(head -n 1 "$work/display")
 
 timeout 120 "$wine_run" "$prefix" --init || { echo "could not make the Wine prefix $prefix"; exit 1; }
 
-# run_dialog NAME FOLDER KEYS EXPECTED [VARIABLE=VALUE...]: opens the dialog
-# from FOLDER with those additions to the environment, presses KEYS.
-run_dialog() {
-  local name=$1 folder=$2 keys=$3 expected=$4 window pid up key got; shift 4
+# dialog_result NAME FOLDER KEYS [VARIABLE=VALUE...]: opens the dialog from
+# FOLDER with those additions to the environment, presses KEYS, and leaves in
+# $got what hostsim printed; nonzero when no dialog showed.
+dialog_result() {
+  local name=$1 folder=$2 keys=$3 window pid up key; shift 3
+  got=
   # The run's output files exist before the listing below: made later, they
   # would change a folder on the way after it was listed.
   : >"$work/$name.out"
@@ -53,7 +58,7 @@ run_dialog() {
   pid=$!
   window=$(timeout 60 xdotool search --sync --onlyvisible --name '^(Browse for Folder|フォルダーの参照)$' 2>/dev/null | head -n 1)
   if [ -z "$window" ]; then
-    fail "$name: no visible folder browser window"; kill "$pid" 2>/dev/null; wait "$pid"; return
+    fail "$name: no visible folder browser window"; kill "$pid" 2>/dev/null; wait "$pid"; return 1
   fi
   sleep 3  # let the dialog finish drawing its selection and status line, also on a busy machine
   if [ -n "$screenshot" ]; then
@@ -66,16 +71,25 @@ run_dialog() {
   done
   wait "$pid"
   got=$(cat "$work/$name.out")
+}
+
+# run_dialog NAME FOLDER KEYS EXPECTED [VARIABLE=VALUE...]
+run_dialog() {
+  local name=$1 folder=$2 keys=$3 expected=$4; shift 4
+  dialog_result "$name" "$folder" "$keys" "$@" || return
   [ "$got" = "$expected" ] || { fail "$name: got [$got], expected [$expected]"; sed 's/^/  | /' "$work/$name.err"; }
 }
 
-# shown FOLDER [CODE_PAGE]: the folder as hostsim shows a FolderItem's path:
-# on drive Z:, in that code page, backslashes and quotes escaped, other bytes
-# outside printable ASCII as \xNN.
-shown() {
-  printf 'Z:%s' "$1" | tr / '\\' | iconv -f UTF-8 -t "${2:-CP1252}" |
+# escaped PATH [CODE_PAGE]: a Windows path as hostsim shows a FolderItem's
+# path: in that code page, backslashes and quotes escaped, other bytes outside
+# printable ASCII as \xNN.
+escaped() {
+  printf '%s' "$1" | iconv -f UTF-8 -t "${2:-CP1252}" |
     perl -0777 -pe 's/([\\"])/\\$1/g; s/([^\x20-\x7e])/sprintf("\\x%02X", ord $1)/ge'
 }
+
+# shown FOLDER [CODE_PAGE]: the folder as hostsim shows it, on drive Z:.
+shown() { escaped "Z:$(printf '%s' "$1" | tr / '\\')" "${2:-}"; }
 
 # The tree has the keyboard after shift+Tab from OK; Right opens the folder
 # the dialog opened on, Right again moves to its first subfolder.
@@ -132,6 +146,51 @@ for bytes in 259 260 262 300; do
   [ "$bytes" -lt 260 ] && expected="FolderItem(\"$(shown "$child" CP932)\")"
   run_dialog "path-of-$bytes-bytes-in-code-page-932" "$parent" "$to_subfolder Return" "$expected" "${japanese[@]}"
 done
+
+# Paths the shell cuts, and names Windows' path rules change, in the default
+# code page. They are made on drive C: of the prefix, whose short paths make
+# any length: C:\sf.XXXXXX\NAME is 18 bytes for a NAME of 5, so a folder of n
+# c's in it has a path of 19 + n bytes.
+drive_c=$(mktemp -d "$prefix/drive_c/sf.XXXXXX") || { fail "could not make a folder on drive C:"; exit 1; }
+cs() { printf '%*s' "$1" '' | tr ' ' c; }
+# on_drive_c NAME SUBFOLDER...: the Linux path of a folder C:\sf.XXXXXX\NAME holding those.
+on_drive_c() {
+  local folder=$drive_c/$1 sub; shift
+  mkdir "$folder" || return 1
+  for sub in "$@"; do mkdir "$folder/$sub" || return 1; done
+  printf '%s' "$folder"
+}
+# dos FOLDER: the Windows path of a folder under drive C:.
+dos() { printf 'C:%s' "${1#"$prefix/drive_c"}" | tr / '\\'; }
+
+for bytes in 259 260 271; do
+  parent=$(on_drive_c "n${bytes}p" "$(cs $((bytes - 19)))") || { fail "no folder of $bytes bytes"; continue; }
+  child=$(dos "$parent/$(cs $((bytes - 19)))")
+  [ ${#child} = "$bytes" ] || { fail "the folder for $bytes bytes is $child"; continue; }
+  expected=nil
+  [ "$bytes" -lt 260 ] && expected="FolderItem(\"$(escaped "$child")\")"
+  run_dialog "ascii-path-of-$bytes-bytes-in-code-page-1252" "$parent" "$to_subfolder Return" "$expected"
+done
+
+# choose_each NAME FOLDER EXPECTED...: chooses each subfolder of FOLDER in
+# turn, as many as there are results expected; the results, in any order, are
+# those. (The tree's order of names that differ in dots and spaces is Wine's.)
+choose_each() {
+  local name=$1 folder=$2 keys=$to_subfolder results=() i=0; shift 2
+  for _ in "$@"; do
+    dialog_result "$name-$i" "$folder" "$keys Return" || return
+    results+=("$got")
+    keys+=" Down" i=$((i + 1))
+  done
+  [ "$(printf '%s\n' "${results[@]}" | sort)" = "$(printf '%s\n' "$@" | sort)" ] ||
+    fail "$name: got [${results[*]}], expected [$*] in any order"
+}
+# Cut to 259 bytes, the path of 241 c's names its sibling of 240.
+siblings=$(on_drive_c sibls "$(cs 240)" "$(cs 241)")
+choose_each siblings-of-240-and-241-c "$siblings" "FolderItem(\"$(escaped "$(dos "$siblings/$(cs 240)")")\")" nil
+# abc. and "abc " name abc to Windows.
+names=$(on_drive_c names abc abc. "abc ")
+choose_each names-ending-in-a-dot-or-a-space "$names" "FolderItem(\"$(escaped "$(dos "$names/abc")")\")" nil nil
 
 [ $failures = 0 ] && echo "all passed"
 exit $((failures > 0))

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # package_test.sh WINEPREFIX VERSION COPYRIGHT
-# The release as a user gets it: scripts/release.sh writes the zip, which is
-# unpacked into a fresh folder; the checksums hold; it has exactly the listed
-# files; and, under Wine, the packaged hostsim.exe runs the case files and
-# both guides' examples (as calls and as Command Prompt sessions) against the
-# packaged DLLs, whose exports, imports and version resources are checked.
+# The release as a user gets it: scripts/release.sh writes the zip and the
+# debug zip, which are unpacked into a fresh folder; the checksums hold; each
+# has exactly the listed files; the text files are Notepad's (CRLF) and the
+# repository's; the programs are stripped and name their debug files, which
+# hold their debugging information; and, under Wine, the packaged hostsim.exe
+# runs the case files and both guides' examples (as calls and as Command
+# Prompt sessions) against the packaged DLLs, whose exports, imports and
+# version resources are checked.
 set -uo pipefail
 prefix=$1 version=$2 copyright=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,13 +21,16 @@ step() { echo "== $(date +%T) $*"; }
 step "scripts/release.sh --out $work/dist"
 "$root/scripts/release.sh" --out "$work/dist" >"$work/release.log" 2>&1 || { cat "$work/release.log"; exit 1; }
 name=hostplugins-$version-win32
-(cd "$work/dist" && sha256sum --quiet -c "$name.zip.sha256") || fail "the zip's .sha256"
+for zip in "$name" "$name-debug"; do
+  (cd "$work/dist" && sha256sum --quiet -c "$zip.zip.sha256") || fail "$zip.zip's .sha256"
+done
 
 mkdir "$work/user" && (cd "$work/user" && unzip -q "$work/dist/$name.zip") || { fail "unzip"; exit 1; }
 package=$work/user/$name
 [ "$(ls "$work/user")" = "$name" ] || fail "the zip holds more than the folder $name: $(ls "$work/user")"
-expected_files="CHANGELOG.md
-LICENSE
+expected_files="CHANGELOG.txt
+LICENSE.txt
+README.txt
 SHA256SUMS
 folderpicker.dll
 guide.html
@@ -35,9 +41,52 @@ hostsim.exe
 textsearch.dll"
 [ "$(cd "$package" && LC_ALL=C ls)" = "$expected_files" ] || fail "the package holds: $(cd "$package" && ls | tr '\n' ' ')"
 (cd "$package" && sha256sum --quiet --strict -c SHA256SUMS) || fail "SHA256SUMS"
-[ "$(wc -l <"$package/SHA256SUMS")" = 9 ] || fail "SHA256SUMS does not list the other nine files"
-cmp -s "$package/LICENSE" "$root/LICENSE" && grep -qxF "$copyright" "$package/LICENSE" || fail "LICENSE is not the repository's, with '$copyright'"
-grep -q "^## \[$version\]" "$package/CHANGELOG.md" || fail "CHANGELOG.md has no section for $version"
+[ "$(wc -l <"$package/SHA256SUMS")" = 10 ] || fail "SHA256SUMS does not list the other ten files"
+
+# notepad_text FILE SOURCE: CRLF at every line end, a byte-order mark where
+# the text is not ASCII, and otherwise the repository's text.
+notepad_text() {
+  local file=$package/$1 text
+  text=$(sed 's/\r$//' "$file" | sed '1s/^\xEF\xBB\xBF//')
+  [ "$(tr -cd '\n' <"$file" | wc -c)" = "$(grep -c $'\r$' "$file")" ] && [ "$(tail -c 1 "$file" | od -An -tx1)" = " 0a" ] ||
+    fail "$1 has a line end other than CRLF"
+  if LC_ALL=C grep -q '[^[:print:][:space:]]' "$2"; then
+    [ "$(head -c 3 "$file")" = $'\xEF\xBB\xBF' ] || fail "$1 is not ASCII and has no byte-order mark"
+  else
+    [ "$(head -c 3 "$file")" != $'\xEF\xBB\xBF' ] || fail "$1 is ASCII and has a byte-order mark"
+  fi
+  [ "$text" = "$(sed "s/@VERSION@/$version/g" "$2")" ] || fail "$1 is not $(basename "$2") of the repository"
+}
+notepad_text README.txt "$root/packaging/README.txt"
+notepad_text LICENSE.txt "$root/LICENSE"
+notepad_text CHANGELOG.txt "$root/CHANGELOG.md"
+grep -qF "$copyright" "$package/LICENSE.txt" || fail "LICENSE.txt does not say '$copyright'"
+grep -q "^## \[$version\]" "$package/CHANGELOG.txt" || fail "CHANGELOG.txt has no section for $version"
+for file in $expected_files $name-debug.zip; do
+  grep -qF "$file" "$package/README.txt" || fail "README.txt does not tell what $file is"
+done
+
+step "the programs are stripped; the debug zip holds their debugging information"
+(cd "$work/user" && unzip -q "$work/dist/$name-debug.zip") || fail "unzip $name-debug.zip"
+debug=$work/user/$name-debug
+[ "$(cd "$debug" && LC_ALL=C ls)" = "folderpicker.dll.debug
+hostsim.exe.debug
+textsearch.dll.debug" ] || fail "the debug zip holds: $(cd "$debug" && ls | tr '\n' ' ')"
+for binary in textsearch.dll folderpicker.dll hostsim.exe; do
+  sections=$(i686-w64-mingw32-objdump -h "$package/$binary")
+  ! grep -q ' \.debug_' <<<"$sections" || fail "$binary has debug sections"
+  i686-w64-mingw32-objdump -t "$package/$binary" | grep -qx 'no symbols' || fail "$binary has a symbol table"
+  i686-w64-mingw32-objdump -h "$debug/$binary.debug" | grep -q ' \.debug_info ' || fail "$binary.debug has no .debug_info"
+  # .gnu_debuglink: the debug file's name, NULs to a multiple of four, and its CRC-32.
+  # (objcopy exits 0 when the section is not there.)
+  rm -f "$work/link"
+  i686-w64-mingw32-objcopy --dump-section .gnu_debuglink="$work/link" "$package/$binary" "$work/ignored" 2>/dev/null &&
+    /usr/bin/python3 -c 'import sys, zlib
+link, debug, name = open(sys.argv[1], "rb").read(), open(sys.argv[2], "rb").read(), sys.argv[3].encode()
+size = (len(name) + 4) // 4 * 4
+sys.exit(link != name.ljust(size, b"\0") + zlib.crc32(debug).to_bytes(4, "little"))' "$work/link" "$debug/$binary.debug" "$binary.debug" ||
+    fail "$binary does not name $binary.debug with its checksum in .gnu_debuglink"
+done
 for page in guide guide.ja; do
   html=$package/$page.html
   grep -q '<meta charset="utf-8">' "$html" && grep -q '<style>' "$html" || fail "$page.html: no UTF-8 charset or no style sheet inside"
@@ -64,7 +113,7 @@ for cases in "$root"/tests/cases/*.cases; do
   echo "$(basename "$cases"): ${out##*$'\n'}"
 done
 step "the guides' examples, as the user has them"
-"$here/guide_examples_test.sh" "$wine_hostsim" textsearch.dll guide.md guide.ja.md || fail "the guides' examples"
+"$here/guide_examples_test.sh" "$wine_hostsim" textsearch.dll folderpicker.dll guide.md guide.ja.md || fail "the guides' examples"
 step "the guides' Command Prompt sessions, run by cmd.exe on a Japanese Windows"
 for guide in guide.md guide.ja.md; do
   /usr/bin/python3 "$here/guide_examples.py" prompts "$guide" "$work/session.bat" "$work/session.expected" || { fail "$guide's sessions"; continue; }

@@ -1,4 +1,4 @@
-#include "bench/straightforward.h"
+#include "testing/straightforward.h"
 
 #include <stdlib.h>
 #include <string.h>

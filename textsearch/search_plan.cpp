@@ -1,0 +1,223 @@
+#include "textsearch/search_plan.h"
+
+#include "textsearch/byte_mapping.h"
+#include "textsearch/byte_rank.h"
+#include "textsearch/candidate_check.h"
+#include "textsearch/sjis.h"
+#include "textsearch/skip_chains.h"
+#include "textsearch/skip_table.h"
+#include "textsearch/two_way.h"
+#include "textsearch/vector_scans.h"
+#include "textsearch/work_budget.h"
+
+namespace {
+
+// Patterns up to this long always take the filter. Measured over needles cut
+// at random from English and Japanese text (64 MiB, only occurrence at the
+// end): the AVX2 filter runs at 33-38 GB/s at every length to 256, the chains
+// at 11-36, bound by the latency of their steps and by their candidates.
+constexpr uint32_t kShortPattern = 256;
+
+// How common pattern byte i is in the text users search; both cases count for
+// a letter that matches either.
+uint32_t Weight(const SearchPattern& p, uint32_t i) {
+  const uint8_t b = p.bytes[i];
+  if (!CaseBitAt(p, i)) return kByteFrequency[b];
+  return kByteFrequency[kAsciiCase.upper[b]] + kByteFrequency[kAsciiCase.lower[b]];
+}
+
+uint8_t WantedAt(const SearchPattern& p, uint32_t i) { return uint8_t(p.bytes[i] | CaseBitAt(p, i)); }
+
+void SetThird(RarePair& pair, const SearchPattern& p, uint32_t offset) {
+  pair.third = offset;
+  pair.thirdCaseBit = CaseBitAt(p, offset);
+  pair.thirdByte = WantedAt(p, offset);
+}
+
+// The rarest offset first; then the rarest of another wanted value, failing
+// that the offset farthest from the first; then the rarest of the rest, or
+// the second again for a two-byte pattern.
+RarePair ChooseRarePair(const SearchPattern& p) {
+  const uint32_t m = p.m;
+  uint32_t first = 0;
+  for (uint32_t i = 1; i < m; ++i)
+    if (Weight(p, i) < Weight(p, first)) first = i;
+  uint32_t second = first == m - 1 ? 0 : m - 1, secondWeight = UINT32_MAX;
+  for (uint32_t i = 0; i < m; ++i)
+    if (WantedAt(p, i) != WantedAt(p, first) && Weight(p, i) < secondWeight) second = i, secondWeight = Weight(p, i);
+  uint32_t third = second, thirdWeight = UINT32_MAX;
+  for (uint32_t i = 0; i < m; ++i)
+    if (i != first && i != second && Weight(p, i) < thirdWeight) third = i, thirdWeight = Weight(p, i);
+  RarePair pair;
+  pair.first = first;
+  pair.firstCaseBit = CaseBitAt(p, first);
+  pair.firstByte = WantedAt(p, first);
+  pair.second = m == 1 ? first : second;
+  pair.secondCaseBit = CaseBitAt(p, pair.second);
+  pair.secondByte = WantedAt(p, pair.second);
+  SetThird(pair, p, m == 1 ? first : third);
+  return pair;
+}
+
+SearchPattern MakePattern(const uint8_t* bytes, uint32_t m, SearchMode mode, const uint8_t* caseBits,
+                          const uint8_t* wanted) {
+  SearchPattern p{bytes, m, mode, caseBits, wanted, {}, {}, m < 16 ? (1u << m) - 1 : 0xFFFFu};
+  for (uint32_t i = 0; i < m && i < 16; ++i) {
+    p.headCaseBits[i] = CaseBitAt(p, i);
+    p.head[i] = WantedAt(p, i);
+  }
+  return p;
+}
+
+bool PairAt(const RarePair& pair, const uint8_t* at) {
+  return uint8_t(at[pair.first] | pair.firstCaseBit) == pair.firstByte &&
+         uint8_t(at[pair.second] | pair.secondCaseBit) == pair.secondByte;
+}
+
+// The starts from state.at that the blocks left, fewer than a block's worth
+// (or a range too short for one), one at a time.
+bool FindInRest(const SearchPlan& plan, const uint8_t* text, uint32_t n, ScanState& state) {
+  const uint32_t m = plan.pattern.m;
+  uint32_t q = state.at;
+  if (plan.characters && state.carry && q < n && IsTrailByte(text[q])) ++q;  // a second byte
+  for (; q < n && m <= n - q; ++state.chars) {
+    if (PairAt(plan.pair, text + q) && FirstDifference(plan.pattern, text + q, n - q) == m) {
+      state.at = q;
+      return true;
+    }
+    q = plan.characters ? uint32_t(StepChar(text + q, text + n) - text) : q + 1;
+  }
+  return false;
+}
+
+// Two-Way over the window of starts [state.at, windowEnd), after the filter
+// gave up at state.at. A character search takes only occurrences on a
+// boundary, found by a walker that counts as it goes and never moves back.
+template <typename Bytes>
+bool FindInWindow(const SearchPlan& plan, const VectorScans& scans, const uint8_t* text, uint32_t n,
+                  ScanState& state) {
+  const SearchPattern& p = plan.pattern;
+  const uint32_t m = p.m;
+  const uint32_t windowEnd = n - state.at - m + 1 > HandOnWindow(m) ? state.at + HandOnWindow(m) : n - m + 1;
+  const uint8_t* const end = text + n;
+  const uint8_t* const base = text + state.at + (plan.characters && state.carry && IsTrailByte(text[state.at]));
+  const uint8_t* walker = base;
+  const uint32_t found =
+      TwoWayFind<Bytes>(base, uint32_t(text + windowEnd + m - 1 - base), p.bytes, m, [&](uint32_t offset) {
+        if (!plan.characters) return true;
+        const uint8_t* hit = base + offset;
+        walker = scans.advanceCountingChars(walker, hit, end, &state.chars);
+        return walker == hit && (p.mode != SearchMode::kFoldedVerified || FirstDifference(p, hit, uint32_t(end - hit)) == m);
+      });
+  if (base + found < text + windowEnd) {
+    state.at = uint32_t(base + found - text);
+    return true;
+  }
+  if (plan.characters) walker = scans.advanceCountingChars(walker, text + windowEnd, end, &state.chars);
+  state.at = plan.characters ? uint32_t(walker - text) : windowEnd;
+  state.carry = 0;
+  return false;
+}
+
+// The filter over text[0, n) from state, handing each stretch that outruns
+// the budget to Two-Way for a window.
+bool FindFiltered(SearchPlan& plan, const VectorScans& scans, const uint8_t* text, uint32_t n, ScanState& state) {
+  const auto scan = plan.characters ? scans.scanChars : scans.scanBytes;
+  for (;;) {
+    if (state.at >= n || plan.pattern.m > n - state.at) return false;
+    switch (scan(plan, text, n, state)) {
+      case ScanStop::kFound:
+        return true;
+      case ScanStop::kEnd:
+        return FindInRest(plan, text, n, state);
+      case ScanStop::kGaveUp:
+        const bool found = plan.pattern.mode == SearchMode::kExact
+                               ? FindInWindow<ExactBytes>(plan, scans, text, n, state)
+                               : FindInWindow<FoldedBytes>(plan, scans, text, n, state);
+        if (found) return true;
+    }
+  }
+}
+
+// The chains over text[0, n), and where they give up the filter for a window.
+uint32_t FindWithChains(SearchPlan& plan, const VectorScans& scans, const uint8_t* text, uint32_t n) {
+  const uint32_t m = plan.pattern.m;
+  for (uint32_t from = 0; m <= n - from;) {
+    uint32_t resume = 0;
+    const uint32_t hit = ScanWithSkipTable(text + from, plan.pattern.bytes, n - from, m, &resume);
+    if (hit != skip_chains::kGaveUp) return from + hit;
+    ScanState state{from + resume, 0, 0};
+    const uint32_t windowEnd = n - state.at - m + 1 > HandOnWindow(m) ? state.at + HandOnWindow(m) : n - m + 1;
+    if (FindFiltered(plan, scans, text, windowEnd + m - 1, state)) return state.at;
+    from = windowEnd;
+  }
+  return n;
+}
+
+}  // namespace
+
+uint8_t CaseBitAt(const SearchPattern& pattern, uint32_t i) {
+  switch (pattern.mode) {
+    case SearchMode::kExact: return 0;
+    case SearchMode::kFolded: return LetterCaseBit(pattern.bytes[i]);
+    case SearchMode::kFoldedVerified: return pattern.caseBits[i];
+  }
+  return 0;
+}
+
+SearchPlan PlanByteSearch(const uint8_t* pattern, uint32_t m, uint32_t rangeLength) {
+  SearchPlan plan{};
+  plan.pattern = MakePattern(pattern, m, SearchMode::kExact, nullptr, nullptr);
+  plan.level = ActiveSimdLevel();
+  if (m == 1) {
+    plan.path = ScanPath::kOneByte;
+    return plan;
+  }
+  plan.pair = ChooseRarePair(plan.pattern);
+  plan.path = ScanPath::kPairFilter;
+  // A range shorter than one chain's part would run a single chain, which is
+  // no faster than the filter.
+  if (m > kShortPattern && rangeLength >= skip_chains::PartLength(m)) {
+    BuildExactSkipTable(pattern, m);
+    if (SkipTableSkipsFar(pattern, m)) plan.path = ScanPath::kSkipChains;
+  }
+  return plan;
+}
+
+// A character search always takes the filter: it reads every byte before its
+// match anyway, to count the characters, so the chains' skips would buy
+// nothing; the filter counts them in the same pass.
+SearchPlan PlanCharSearch(SearchMode mode, const uint8_t* pattern, uint32_t m, uint8_t* caseBits, uint8_t* wanted) {
+  if (mode == SearchMode::kFoldedVerified) MarkOneByteLetters(pattern, m, caseBits, wanted);
+  SearchPlan plan{};
+  plan.pattern = MakePattern(pattern, m, mode, caseBits, wanted);
+  plan.pair = ChooseRarePair(plan.pattern);
+  plan.path = ScanPath::kPairFilter;
+  plan.characters = true;
+  plan.level = ActiveSimdLevel();
+  return plan;
+}
+
+SearchResult Search(SearchPlan& plan, const uint8_t* text, uint32_t n) {
+  const VectorScans& scans = ScansFor(plan.level);
+  if (plan.pattern.m > n) return {n, 0};  // also an empty range
+  switch (plan.path) {
+    case ScanPath::kOneByte:
+      return {scans.findByte(text, n, plan.pattern.bytes[0]), 0};
+    case ScanPath::kSkipChains:
+      return {FindWithChains(plan, scans, text, n), 0};
+    case ScanPath::kPairFilter:
+      break;
+  }
+  ScanState state{0, 0, 0};
+  if (FindFiltered(plan, scans, text, n, state)) return {state.at, state.chars};
+  return {n, 0};
+}
+
+void FalseStarts::RetargetSlowly(SearchPlan& plan, uint32_t at) {
+  const RarePair& pair = plan.pair;
+  if (at - since < kDenseSpan && votes > 0 && offset != pair.first && offset != pair.second && offset != pair.third)
+    SetThird(plan.pair, plan.pattern, offset);
+  count = votes = 0;
+  since = at;
+}

@@ -1,0 +1,65 @@
+// The two vector widths the scans are written over. A scan body sees only a
+// Block, the 32 bytes at a text position, and masks of 32 bits (bit i for
+// byte i): SSE2 holds a block in two registers, AVX2 in one. Each body is
+// written once (vector_scans.inc) and compiled once per width.
+#pragma once
+
+#include <immintrin.h>
+#include <stdint.h>
+
+#include "textsearch/simd_level.h"
+
+#define TEXTSEARCH_AVX2 __attribute__((target("avx2,popcnt"), always_inline))
+
+struct Sse2Ops {
+  static constexpr SimdLevel kLevel = SimdLevel::kSse2;
+  struct Block {
+    __m128i low, high;
+  };
+  static Block Load(const uint8_t* p) {
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))};
+  }
+  static Block Splat(uint8_t b) { return {_mm_set1_epi8(char(b)), _mm_set1_epi8(char(b))}; }
+  static Block Or(Block a, Block b) { return {_mm_or_si128(a.low, b.low), _mm_or_si128(a.high, b.high)}; }
+  static Block And(Block a, Block b) { return {_mm_and_si128(a.low, b.low), _mm_and_si128(a.high, b.high)}; }
+  // b and not a.
+  static Block AndNot(Block a, Block b) { return {_mm_andnot_si128(a.low, b.low), _mm_andnot_si128(a.high, b.high)}; }
+  static Block Xor(Block a, Block b) { return {_mm_xor_si128(a.low, b.low), _mm_xor_si128(a.high, b.high)}; }
+  static Block Equal(Block a, Block b) { return {_mm_cmpeq_epi8(a.low, b.low), _mm_cmpeq_epi8(a.high, b.high)}; }
+  // Bytes below limit, compared as signed bytes.
+  static Block SignedBelow(Block a, Block limit) {
+    return {_mm_cmplt_epi8(a.low, limit.low), _mm_cmplt_epi8(a.high, limit.high)};
+  }
+  static Block Add(Block a, Block b) { return {_mm_add_epi8(a.low, b.low), _mm_add_epi8(a.high, b.high)}; }
+  static uint32_t Mask(Block a) {
+    return uint32_t(_mm_movemask_epi8(a.low)) | uint32_t(_mm_movemask_epi8(a.high)) << 16;
+  }
+  // Without a popcount instruction to rely on.
+  static uint32_t CountBits(uint32_t x) {
+    x = x - ((x >> 1) & 0x55555555u);
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    return (((x + (x >> 4)) & 0x0F0F0F0Fu) * 0x01010101u) >> 24;
+  }
+};
+
+// Every processor with AVX2 has POPCNT.
+struct Avx2Ops {
+  static constexpr SimdLevel kLevel = SimdLevel::kAvx2;
+  using Block = __m256i;
+  TEXTSEARCH_AVX2 static Block Load(const uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  }
+  TEXTSEARCH_AVX2 static Block Splat(uint8_t b) { return _mm256_set1_epi8(char(b)); }
+  TEXTSEARCH_AVX2 static Block Or(Block a, Block b) { return _mm256_or_si256(a, b); }
+  TEXTSEARCH_AVX2 static Block And(Block a, Block b) { return _mm256_and_si256(a, b); }
+  TEXTSEARCH_AVX2 static Block AndNot(Block a, Block b) { return _mm256_andnot_si256(a, b); }
+  TEXTSEARCH_AVX2 static Block Xor(Block a, Block b) { return _mm256_xor_si256(a, b); }
+  TEXTSEARCH_AVX2 static Block Equal(Block a, Block b) { return _mm256_cmpeq_epi8(a, b); }
+  TEXTSEARCH_AVX2 static Block SignedBelow(Block a, Block limit) { return _mm256_cmpgt_epi8(limit, a); }
+  TEXTSEARCH_AVX2 static Block Add(Block a, Block b) { return _mm256_add_epi8(a, b); }
+  TEXTSEARCH_AVX2 static uint32_t Mask(Block a) { return uint32_t(_mm256_movemask_epi8(a)); }
+  TEXTSEARCH_AVX2 static uint32_t CountBits(uint32_t x) { return uint32_t(__builtin_popcount(x)); }
+};
+
+#undef TEXTSEARCH_AVX2

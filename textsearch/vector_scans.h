@@ -1,0 +1,65 @@
+// The vector scans, one set per vector width (vector_scans.inc holds their
+// one body). The dispatcher in search_plan.cpp picks the set once per search.
+#pragma once
+
+#include <stdint.h>
+
+#include "textsearch/search_plan.h"
+
+// Where a block scan stands: the next start, and for a character search the
+// characters counted before it and whether the byte before it is a lead byte
+// that begins a character (all ones, else 0).
+struct ScanState {
+  uint32_t at;
+  uint32_t chars;
+  uint32_t carry;
+};
+
+enum class ScanStop {
+  kFound,   // a match at state.at
+  kEnd,     // no match before state.at; fewer than a block's starts remain
+  kGaveUp,  // the work budget ran out; no match before state.at
+};
+
+struct VectorScans {
+  // Index of the first byte b in text[0, n), or n.
+  uint32_t (*findByte)(const uint8_t* text, uint32_t n, uint8_t b);
+  // The filter over whole blocks of 32 starts from state.at, every start
+  // (byte search) or the starts on character boundaries (character search).
+  ScanStop (*scanBytes)(SearchPlan& plan, const uint8_t* text, uint32_t n, ScanState& state);
+  ScanStop (*scanChars)(SearchPlan& plan, const uint8_t* text, uint32_t n, ScanState& state);
+  // walker is a boundary at or before target ≤ end: gives target when it is
+  // a boundary, else the boundary right after it, and adds to *count the
+  // characters that begin in between.
+  const uint8_t* (*advanceCountingChars)(const uint8_t* walker, const uint8_t* target, const uint8_t* end,
+                                         uint32_t* count);
+  // The n-th character (from 1) of [start, end), or null when it has fewer.
+  const uint8_t* (*findNthChar)(const uint8_t* start, const uint8_t* end, uint32_t n);
+};
+
+extern const VectorScans kSse2Scans;
+extern const VectorScans kAvx2Scans;
+
+inline const VectorScans& ScansFor(SimdLevel level) { return level == SimdLevel::kAvx2 ? kAvx2Scans : kSse2Scans; }
+
+// The filter's candidates that fail, and the pattern byte that tells them
+// from a match most often: a majority vote over where each first disagrees.
+// Where they come dense (a pattern made of the text's own common bytes, as
+// " copy " in a text full of "COPYRIGHT"), that byte becomes the filter's
+// third for the rest of the scan, and most candidates end in the block's
+// masks instead of a verification.
+struct FalseStarts {
+  static constexpr uint32_t kVoters = 64, kDenseSpan = 64 * kVoters;
+  uint32_t since;  // where this vote began
+  uint32_t count = 0, offset = 0, votes = 0;
+
+  void Note(uint32_t disagreement) {
+    ++count;
+    if (votes == 0) offset = disagreement;
+    votes = offset == disagreement ? votes + 1 : votes - 1;
+  }
+  void Retarget(SearchPlan& plan, uint32_t at) {
+    if (count >= kVoters) RetargetSlowly(plan, at);
+  }
+  void RetargetSlowly(SearchPlan& plan, uint32_t at);
+};
