@@ -253,7 +253,7 @@ inline const Text kNil;
 // at this processor's.
 inline void ChooseSimdLevel(Input& in) {
   const bool baseline = in.Byte() & 1;
-  ForceBaselineSimd(baseline);
+  CapSimdLevel(baseline ? SimdLevel::kSse2 : SimdLevel::kAvx2);
   Trace([&] { return std::string(baseline ? "at SSE2" : "at the processor's SIMD level"); });
 }
 

@@ -22,7 +22,7 @@ code { background: #f3f3f3; padding: .05em .3em; border-radius: 3px; }
 pre { background: #f6f6f6; border: 1px solid #ddd; padding: .7em 1em; overflow-x: auto;
       white-space: pre-wrap; overflow-wrap: anywhere; }
 pre code { background: none; padding: 0; }
-table { border-collapse: collapse; margin: 1em 0; }
+table { border-collapse: collapse; margin: 1em 0; display: block; max-width: 100%; overflow-x: auto; }
 th, td { border: 1px solid #ccc; padding: .3em .6em; text-align: left; vertical-align: top; }
 th { background: #f0f0f0; }
 """

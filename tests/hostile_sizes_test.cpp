@@ -132,7 +132,7 @@ TEST_F(HostileSizeTest, LengthsNearTheLargestEndEarlyWithoutReadingOn) {
   SearchPlan bytePlan = PlanByteSearch(exact, 3, kLongest);
   EXPECT_EQ(::Search(bytePlan, early.content(), kLongest).at, 3u);
   SearchPlan charPlan = PlanCharSearch(SearchMode::kFolded, reinterpret_cast<const uint8_t*>("ABC"), 3, nullptr,
-                                       nullptr);
+                                       nullptr, kLongest);
   const SearchResult found = ::Search(charPlan, early.content(), kLongest);
   EXPECT_EQ(found.at, 2u);
   EXPECT_EQ(found.chars, 2u);

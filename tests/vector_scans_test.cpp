@@ -348,7 +348,8 @@ TEST_P(VectorScanTest, DenseFalseStartsMoveTheFilterToTheByteThatTellsThemApart)
   text += " copy ";
   const std::string find = " copy ";
   standin::GuardedString guardedText(text);
-  SearchPlan plan = PlanCharSearch(SearchMode::kFolded, Bytes(find), uint32_t(find.size()), nullptr, nullptr);
+  SearchPlan plan = PlanCharSearch(SearchMode::kFolded, Bytes(find), uint32_t(find.size()), nullptr, nullptr,
+                                   uint32_t(text.size()));
   const uint32_t thirdBefore = plan.pair.third;
   const SearchResult found = Search(plan, guardedText.content(), uint32_t(text.size()));
   EXPECT_EQ(found.at, text.size() - find.size());

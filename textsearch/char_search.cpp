@@ -36,8 +36,9 @@ const uint8_t* FindFrom(const uint8_t* searchStart, const uint8_t* end, const ui
   }
   const uint8_t* hit = end;
   if (mode != SearchMode::kFoldedVerified || wanted) {
-    SearchPlan plan = PlanCharSearch(mode, pattern, m, caseBits, wanted);
-    const SearchResult found = Search(plan, searchStart, uint32_t(end - searchStart));
+    const uint32_t n = uint32_t(end - searchStart);
+    SearchPlan plan = PlanCharSearch(mode, pattern, m, caseBits, wanted, n);
+    const SearchResult found = Search(plan, searchStart, n);
     hit = searchStart + found.at;
     *chars = found.chars;
   }

@@ -18,6 +18,11 @@ namespace {
 // at 11-36, bound by the latency of their steps and by their candidates.
 constexpr uint32_t kShortPattern = 256;
 
+// Ranges this short skip the plan's choices: choosing a rare pair reads the
+// whole pattern three times, which on a 64-byte Source cost more than the
+// search (up to 1.8 times the plain byte-by-byte search).
+constexpr uint32_t kShortRange = 128;
+
 // How common pattern byte i is in the text users search; both cases count for
 // a letter that matches either.
 uint32_t Weight(const SearchPattern& p, uint32_t i) {
@@ -72,6 +77,38 @@ SearchPattern MakePattern(const uint8_t* bytes, uint32_t m, SearchMode mode, con
 bool PairAt(const RarePair& pair, const uint8_t* at) {
   return uint8_t(at[pair.first] | pair.firstCaseBit) == pair.firstByte &&
          uint8_t(at[pair.second] | pair.secondCaseBit) == pair.secondByte;
+}
+
+// A short range, n ≥ m: the starts whose first and last bytes agree, 16 at a
+// time, then one at a time; each verified whole.
+uint32_t FindInShortRange(const SearchPattern& p, const uint8_t* text, uint32_t n) {
+  const uint32_t m = p.m;
+  const __m128i first = _mm_set1_epi8(char(p.bytes[0])), last = _mm_set1_epi8(char(p.bytes[m - 1]));
+  uint32_t at = 0;
+  for (; at + 15 <= n - m; at += 16) {  // starts at ... at + 15 all fit
+    uint32_t starts = uint32_t(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(LoadUnaligned(text + at), first), _mm_cmpeq_epi8(LoadUnaligned(text + at + m - 1), last))));
+    for (; starts; starts &= starts - 1) {
+      const uint32_t start = at + uint32_t(__builtin_ctz(starts));
+      if (FirstDifference(p, text + start, n - start) == m) return start;
+    }
+  }
+  for (; at <= n - m; ++at)
+    if (text[at] == p.bytes[0] && FirstDifference(p, text + at, n - at) == m) return at;
+  return n;
+}
+
+// A short range of a character search, n ≥ m: one character at a time,
+// each start verified whole.
+SearchResult FindCharsInShortRange(const SearchPattern& p, const uint8_t* text, uint32_t n) {
+  const uint32_t m = p.m;
+  uint32_t chars = 0;
+  for (uint32_t at = 0; m <= n - at; ++chars) {
+    if (uint8_t(text[at] | p.headCaseBits[0]) == p.head[0] && FirstDifference(p, text + at, n - at) == m)
+      return {at, chars};
+    at = uint32_t(StepChar(text + at, text + n) - text);
+  }
+  return {n, 0};
 }
 
 // The starts from state.at that the blocks left, fewer than a block's worth
@@ -169,6 +206,10 @@ SearchPlan PlanByteSearch(const uint8_t* pattern, uint32_t m, uint32_t rangeLeng
   SearchPlan plan{};
   plan.pattern = MakePattern(pattern, m, SearchMode::kExact, nullptr, nullptr);
   plan.level = ActiveSimdLevel();
+  if (rangeLength <= kShortRange) {
+    plan.path = ScanPath::kShortRange;
+    return plan;
+  }
   if (m == 1) {
     plan.path = ScanPath::kOneByte;
     return plan;
@@ -184,17 +225,22 @@ SearchPlan PlanByteSearch(const uint8_t* pattern, uint32_t m, uint32_t rangeLeng
   return plan;
 }
 
-// A character search always takes the filter: it reads every byte before its
-// match anyway, to count the characters, so the chains' skips would buy
-// nothing; the filter counts them in the same pass.
-SearchPlan PlanCharSearch(SearchMode mode, const uint8_t* pattern, uint32_t m, uint8_t* caseBits, uint8_t* wanted) {
+// A character search takes the filter but on a short range: it reads every
+// byte before its match anyway, to count the characters, so the chains'
+// skips would buy nothing; the filter counts them in the same pass.
+SearchPlan PlanCharSearch(SearchMode mode, const uint8_t* pattern, uint32_t m, uint8_t* caseBits, uint8_t* wanted,
+                          uint32_t rangeLength) {
   if (mode == SearchMode::kFoldedVerified) MarkOneByteLetters(pattern, m, caseBits, wanted);
   SearchPlan plan{};
   plan.pattern = MakePattern(pattern, m, mode, caseBits, wanted);
-  plan.pair = ChooseRarePair(plan.pattern);
-  plan.path = ScanPath::kPairFilter;
   plan.characters = true;
   plan.level = ActiveSimdLevel();
+  if (rangeLength <= kShortRange) {
+    plan.path = ScanPath::kShortRange;
+    return plan;
+  }
+  plan.pair = ChooseRarePair(plan.pattern);
+  plan.path = ScanPath::kPairFilter;
   return plan;
 }
 
@@ -202,6 +248,9 @@ SearchResult Search(SearchPlan& plan, const uint8_t* text, uint32_t n) {
   const VectorScans& scans = ScansFor(plan.level);
   if (plan.pattern.m > n) return {n, 0};  // also an empty range
   switch (plan.path) {
+    case ScanPath::kShortRange:
+      if (plan.characters) return FindCharsInShortRange(plan.pattern, text, n);
+      return {FindInShortRange(plan.pattern, text, n), 0};
     case ScanPath::kOneByte:
       return {scans.findByte(text, n, plan.pattern.bytes[0]), 0};
     case ScanPath::kSkipChains:

@@ -20,6 +20,8 @@
 enum class SearchMode { kExact, kFolded, kFoldedVerified };
 
 enum class ScanPath {
+  kShortRange,  // a short range: byte search by first and last byte, 16 starts at a
+                // time; character search one character at a time
   kOneByte,     // a plain forward scan for the one byte
   kPairFilter,  // two rare pattern bytes compared for 32 starts at a time
   kSkipChains,  // the skip-table scan, eight chains side by side
@@ -67,7 +69,8 @@ uint8_t CaseBitAt(const SearchPattern& pattern, uint32_t i);
 // bytes each, filled by MarkOneByteLetters. rangeLength is the length of the
 // range the plan will search.
 SearchPlan PlanByteSearch(const uint8_t* pattern, uint32_t m, uint32_t rangeLength);
-SearchPlan PlanCharSearch(SearchMode mode, const uint8_t* pattern, uint32_t m, uint8_t* caseBits, uint8_t* wanted);
+SearchPlan PlanCharSearch(SearchMode mode, const uint8_t* pattern, uint32_t m, uint8_t* caseBits, uint8_t* wanted,
+                          uint32_t rangeLength);
 
 struct SearchResult {
   uint32_t at;     // offset of the leftmost match in the range, or its length
