@@ -73,11 +73,20 @@ dialog_result() {
   got=$(cat "$work/$name.out")
 }
 
-# run_dialog NAME FOLDER KEYS EXPECTED [VARIABLE=VALUE...]
+# run_dialog NAME FOLDER KEYS EXPECTED [VARIABLE=VALUE...]. A dialog that
+# opened on the desktop rather than on FOLDER lost its initial selection to a
+# folder on the way that another test changed meanwhile (the suite writes
+# into the build tree beside this run's folder): such a run is tried again,
+# twice at most; any other answer counts at once.
 run_dialog() {
-  local name=$1 folder=$2 keys=$3 expected=$4; shift 4
-  dialog_result "$name" "$folder" "$keys" "$@" || return
-  [ "$got" = "$expected" ] || { fail "$name: got [$got], expected [$expected]"; sed 's/^/  | /' "$work/$name.err"; }
+  local name=$1 folder=$2 keys=$3 expected=$4 try; shift 4
+  for try in 1 2 3; do
+    dialog_result "$name" "$folder" "$keys" "$@" || return
+    [ "$got" = "$expected" ] && return
+    case $got in *'\\Desktop")'*) [ "$try" -lt 3 ] && { echo "$name: the dialog opened on the desktop; trying again" >&2; continue; } ;; esac
+    break
+  done
+  fail "$name: got [$got], expected [$expected]"; sed 's/^/  | /' "$work/$name.err"
 }
 
 # escaped PATH [CODE_PAGE]: a Windows path as hostsim shows a FolderItem's
