@@ -229,11 +229,12 @@ def main():
                     f"{findings if findings or status == '0' else 'status ' + status} |")
         if target != "call_parser":
             met = executions >= EXECUTION_GOAL and findings == 0 and status == "0"
-            goal_lines.append(f"- `{target}`: {count_text(executions)} executions, {findings} findings: "
-                              f"{'met' if met else 'NOT met'}.")
+            goal_lines.append(f"- `{target}`: {count_text(executions)} executions, {findings} "
+                              f"finding{'' if findings == 1 else 's'}: {'met' if met else 'NOT met'}.")
         for kind, paths in sorted(found.items()):
             for path in paths:
-                finding_lines.append(f"- `{target}`, {kind}: `{os.path.relpath(path, root)}`")
+                finding_lines.append(f"- `{target}`, {kind} (libFuzzer's name for the input's file; a target "
+                                     f"aborts on a wrong answer too): `{os.path.relpath(path, root)}`")
         for log in logs:
             reported = what_a_worker_reported(log)
             if reported:

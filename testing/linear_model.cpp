@@ -87,7 +87,15 @@ int32_t LinearCharacters(std::string_view source, int32_t first, std::string_vie
   const auto next = [&](uint32_t* symbol) {
     return at < source.size() ? (*symbol = NextCharacter(source, &at, folds), true) : false;
   };
-  const size_t read = SymbolsToFirstMatch(pattern, next, SymbolMatches, [] { return size_t(0); });
+  // The characters before the next one that matches find's first, in a loop
+  // of their own: most of a text is passed over this way.
+  const auto skipToFirst = [&] {
+    size_t passed = 0;
+    for (size_t after = at; at < source.size(); at = after, ++passed)
+      if (SymbolMatches(NextCharacter(source, &after, folds), pattern[0])) break;
+    return passed;
+  };
+  const size_t read = SymbolsToFirstMatch(pattern, next, SymbolMatches, skipToFirst);
   return read == kNone ? 0 : int32_t(skipped + read - pattern.size() + 1);
 }
 
