@@ -74,16 +74,20 @@ dialog_result() {
 }
 
 # run_dialog NAME FOLDER KEYS EXPECTED [VARIABLE=VALUE...]. A dialog that
-# opened on the desktop rather than on FOLDER lost its initial selection to a
-# folder on the way that another test changed meanwhile (the suite writes
-# into the build tree beside this run's folder): such a run is tried again,
-# twice at most; any other answer counts at once.
+# opened elsewhere than on FOLDER (the desktop, the drive's root) lost its
+# initial selection to a folder on the way that another test changed
+# meanwhile (the suite writes into the build tree beside this run's folder);
+# it answers a folder outside this run's, which no case expects. Such a run
+# is tried again, twice at most; any other answer counts at once.
 run_dialog() {
   local name=$1 folder=$2 keys=$3 expected=$4 try; shift 4
   for try in 1 2 3; do
     dialog_result "$name" "$folder" "$keys" "$@" || return
     [ "$got" = "$expected" ] && return
-    case $got in *'\\Desktop")'*) [ "$try" -lt 3 ] && { echo "$name: the dialog opened on the desktop; trying again" >&2; continue; } ;; esac
+    if [[ $got == FolderItem* && $got != "FolderItem(\"$(shown "$(cd "$work" && pwd -P)")"* && $try -lt 3 ]]; then
+      echo "$name: the dialog opened outside this run's folder ($got); trying again" >&2
+      continue
+    fi
     break
   done
   fail "$name: got [$got], expected [$expected]"; sed 's/^/  | /' "$work/$name.err"
