@@ -10,22 +10,16 @@
 
 namespace {
 
-using fuzz::Text;
+using fuzz::TextView;
 
 // Kept from call to call, so that long texts reuse their memory.
-Text g_source = std::string(), g_find = std::string();
 fuzz::HeldString g_sourceArgument, g_findArgument;
 
 void RunOneCall(fuzz::Input& in) {
   const uint8_t op = in.Byte();
-  std::string &s = *g_source, &f = *g_find;
-  in.Text(&s);
-  in.Pattern(&f);
-  const uint32_t offset = in.Word32();
-  if (op & 8 && !s.empty()) f.assign(s, offset % s.size(), std::max<size_t>(1, f.size()));
-  if (op & 16) s.replace(offset % (s.size() + 1), f.size(), f);
-  const Text& source = op & 2 ? fuzz::kNil : g_source;
-  const Text& find = op & 4 ? fuzz::kNil : g_find;
+  fuzz::PlaceSearchTexts(in, nullptr, op & 8, op & 16, &g_sourceArgument, &g_findArgument);
+  const TextView source = op & 2 ? TextView() : g_sourceArgument.text();
+  const TextView find = op & 4 ? TextView() : g_findArgument.text();
   const bool withStart = op & 1;
   const int32_t start = withStart ? in.Integer() : 1;
 
@@ -35,9 +29,7 @@ void RunOneCall(fuzz::Input& in) {
   };
   fuzz::Trace(call);
   const int32_t expected = model::ByteSearch(start, source, find, model::kLinear);
-  g_sourceArgument.Hold(source);
-  g_findArgument.Hold(find);
-  const uint32_t sourceWord = g_sourceArgument.word(), findWord = g_findArgument.word();
+  const uint32_t sourceWord = source ? g_sourceArgument.word() : 0, findWord = find ? g_findArgument.word() : 0;
   standin::ClearHostRecord();
   const int32_t got = withStart ? int32_t(fuzz::Call("xsr_StartInStrB", {uint32_t(start), sourceWord, findWord}))
                                 : int32_t(fuzz::Call("xsr_InStrB", {sourceWord, findWord}));

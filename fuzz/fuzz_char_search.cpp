@@ -14,7 +14,7 @@
 
 namespace {
 
-using fuzz::Text;
+using fuzz::TextView;
 
 // Bytes of every class the search tells apart, each boundary value included.
 const std::string kAlphabet = {'\x81', '\x82', '\x83', '\x9F', '\xE0', '\xFC',  // lead
@@ -29,7 +29,6 @@ const fuzz::ByteMap kFromAlphabet = [] {
 }();
 
 // Kept from call to call, so that long texts reuse their memory.
-Text g_source = std::string(), g_find = std::string();
 fuzz::HeldString g_sourceArgument, g_findArgument;
 
 void RunOneCall(fuzz::Input& in, model::CharSearch& model) {
@@ -43,15 +42,9 @@ void RunOneCall(fuzz::Input& in, model::CharSearch& model) {
     if (!standin::HostRecord().empty()) fuzz::Fail("xsr_InStrCheckType asked the host for something");
     return;
   }
-  const fuzz::ByteMap* map = op & 64 ? &kFromAlphabet : nullptr;
-  std::string &s = *g_source, &f = *g_find;
-  in.Text(&s, map);
-  in.Pattern(&f, map);
-  const uint32_t offset = in.Word32();
-  if (op & 16 && !s.empty()) f.assign(s, offset % s.size(), std::max<size_t>(1, f.size()));
-  if (op & 32) s.replace(offset % (s.size() + 1), f.size(), f);
-  const Text& source = op & 4 ? fuzz::kNil : g_source;
-  const Text& find = op & 8 ? fuzz::kNil : g_find;
+  fuzz::PlaceSearchTexts(in, op & 64 ? &kFromAlphabet : nullptr, op & 16, op & 32, &g_sourceArgument, &g_findArgument);
+  const TextView source = op & 4 ? TextView() : g_sourceArgument.text();
+  const TextView find = op & 8 ? TextView() : g_findArgument.text();
   const bool withStart = (op & 3) >= 2;
   const int32_t start = withStart ? in.Integer() : 1;
 
@@ -62,9 +55,7 @@ void RunOneCall(fuzz::Input& in, model::CharSearch& model) {
   };
   fuzz::Trace(call);
   const int32_t expected = model.StartInStr(start, source, find);
-  g_sourceArgument.Hold(source);
-  g_findArgument.Hold(find);
-  const uint32_t sourceWord = g_sourceArgument.word(), findWord = g_findArgument.word();
+  const uint32_t sourceWord = source ? g_sourceArgument.word() : 0, findWord = find ? g_findArgument.word() : 0;
   standin::ClearHostRecord();
   const int32_t got = withStart ? int32_t(fuzz::Call("xsr_StartInStr", {uint32_t(start), sourceWord, findWord}))
                                 : int32_t(fuzz::Call("xsr_InStr", {sourceWord, findWord}));

@@ -30,7 +30,7 @@
 
 namespace fuzz {
 
-using test_support::Text;
+using model::TextView;
 
 [[noreturn]] inline void Fail(const std::string& what) {
   fprintf(stderr, "fuzz: %s\n", what.c_str());
@@ -55,7 +55,7 @@ inline uint32_t Crc32(std::string_view bytes) {
 
 // A text for messages: quoted bytes, cut short when long, then its length
 // and its CRC-32, which tell it from other texts of that length.
-inline std::string Show(const Text& text) {
+inline std::string Show(TextView text) {
   if (!text) return "nil";
   std::string shown = "\"";
   for (size_t i = 0; i < text->size() && i < 64; ++i) {
@@ -137,66 +137,87 @@ class Input {
   // than any other (they favour 0x00 and 0xFF). No text is longer than
   // kLongestText.
   // With a byte map, each byte b stands for map[b].
-  // Reads into *text, whose memory is kept for the next text.
-  void Text(std::string* text, const ByteMap* map = nullptr) { Read(text, map, 0); }
-  void Pattern(std::string* text, const ByteMap* map = nullptr) { Read(text, map, 4); }
+  // Writes the text to *out, a Tally or a Span (below).
+  template <class Out>
+  void Text(Out* out, const ByteMap* map = nullptr) { AppendText(out, map, kLongestText, 0, 0); }
+  template <class Out>
+  void Pattern(Out* out, const ByteMap* map = nullptr) { AppendText(out, map, kLongestText, 0, 4); }
   static constexpr size_t kLongestText = size_t(1) << 24;
 
  private:
   // Texts within texts go this deep at most; deeper, 0xF9 is an empty text.
   static constexpr int kDeepestPart = 3;
 
-  void Read(std::string* text, const ByteMap* map, int shorterClasses) {
-    text->clear();
-    AppendText(text, map, kLongestText, 0, shorterClasses);
-  }
-
   // Appends the next text to *text, cut to its first room bytes: the input
   // is read as far as for the whole text, but no byte past the cut is made,
   // so that a long text joined to another costs no more than what is kept.
   // The map applies to the bytes as they come from the input, so a unit is
   // mapped once and not each time it is repeated.
-  void AppendText(std::string* text, const ByteMap* map, size_t room, int depth, int shorterClasses) {
+  template <class Out>
+  void AppendText(Out* out, const ByteMap* map, size_t room, int depth, int shorterClasses) {
     const uint8_t length = Byte();
     if (length < 0xF0) {
-      AppendBytes(length, map, room, text);
+      AppendBytes(length, map, room, out);
     } else if (length == 0xF9) {
       if (depth == kDeepestPart) return;
-      const size_t start = text->size();
-      AppendText(text, map, room, depth + 1, shorterClasses);
-      AppendText(text, map, room - (text->size() - start), depth + 1, shorterClasses);
+      const size_t start = out->size;
+      AppendText(out, map, room, depth + 1, shorterClasses);
+      AppendText(out, map, room - (out->size - start), depth + 1, shorterClasses);
     } else if (length > 0xF9) {
-      AppendBytes(Length(), map, room, text);
+      AppendBytes(Length(), map, room, out);
     } else {
-      const size_t start = text->size();
-      AppendBytes(1 + Byte() % 32, map, room, text);
+      const size_t unitLength = std::min<size_t>(1 + Byte() % 32, end_ - at_);
+      const uint8_t* const unit = at_;
+      at_ += unitLength;
       const size_t total = std::min(room, length == 0xF8 ? std::min<size_t>(Length(), kLongestText)
                                                          : (size_t(Word16()) << (length - 0xF0)) >> (4 + shorterClasses));
-      if (text->size() > start) {
-        text->reserve(start + total);  // so that each append copies from the text in place
-        for (size_t made; (made = text->size() - start) < total;) text->append(*text, start, std::min(made, total - made));
-      }
-      text->resize(std::min(text->size(), start + total));
+      const size_t start = out->size;
+      out->Append(unit, std::min(unitLength, total), map);  // no byte past total is written
+      out->Repeat(start, total);
     }
   }
 
-  // Appends the next n bytes of the input (or what is left), mapped, up to room of them.
-  void AppendBytes(size_t n, const ByteMap* map, size_t room, std::string* text) {
+  // Appends the next n bytes of the input (or what is left), up to room of them.
+  template <class Out>
+  void AppendBytes(size_t n, const ByteMap* map, size_t room, Out* out) {
     n = std::min(n, size_t(end_ - at_));
-    const char* const bytes = reinterpret_cast<const char*>(at_);
+    out->Append(at_, std::min(n, room), map);
     at_ += n;
-    n = std::min(n, room);
-    if (!map) {
-      text->append(bytes, n);
-      return;
-    }
-    const size_t start = text->size();
-    text->resize(start + n);
-    for (size_t i = 0; i < n; ++i) (*text)[start + i] = (*map)[uint8_t(bytes[i])];
   }
 
   const uint8_t* at_;
   const uint8_t* end_;
+};
+
+// Where Input writes a text. A Tally only counts the bytes, so that a text's
+// length is known before the memory it goes to is laid out; a Span then
+// writes them there, with no copy of the whole text on the way.
+struct Tally {
+  size_t size = 0;
+  void Append(const uint8_t*, size_t n, const ByteMap*) { size += n; }
+  void Repeat(size_t from, size_t total) {
+    if (size > from) size = from + total;
+  }
+};
+
+struct Span {
+  char* data;
+  size_t size = 0;
+  void Append(const uint8_t* bytes, size_t n, const ByteMap* map) {
+    if (!map) {
+      memcpy(data + size, bytes, n);
+    } else {
+      for (size_t i = 0; i < n; ++i) data[size + i] = (*map)[bytes[i]];
+    }
+    size += n;
+  }
+  // The bytes from from on (a unit, at most total bytes) repeated to total
+  // bytes; none stay none.
+  void Repeat(size_t from, size_t total) {
+    if (size == from) return;
+    for (size_t made; (made = size - from) < total; size += std::min(made, total - made))
+      memcpy(data + size, data + from, std::min(made, total - made));
+  }
 };
 
 // A String argument that keeps its pages from call to call: the stand-in
@@ -204,7 +225,8 @@ class Input {
 // which on long texts costs more than the search. The layout is the same:
 //   [record, at the page's end] [guard] [..., text ending at the page's end] [guard]
 // and the bytes before the text are poisoned for AddressSanitizer, so that a
-// read before the text is reported as one past its end is.
+// read before the text is reported as one past its end is. The text is
+// written in place (Place, then the bytes), not copied there.
 class HeldString {
  public:
   HeldString() = default;
@@ -212,22 +234,23 @@ class HeldString {
   HeldString& operator=(const HeldString&) = delete;
   ~HeldString() { Unmap(); }
 
-  // Holds text, or nil, until the next Hold.
-  void Hold(const Text& text) {
-    nil_ = !text;
-    if (nil_) return;
-    const size_t size = text->size() + 1;  // + the junk byte before the text
-    if (size > contentPages_ * kPage) Map(std::max(contentPages_ * 2, (size + kPage - 1) / kPage));
-    uint8_t* const buffer = base_ + (2 + contentPages_) * kPage - size;
+  // Lays out a text of size bytes, until the next Place, and gives where
+  // its bytes go; the caller writes all of them.
+  char* Place(size_t size) {
+    const size_t bytes = size + 1;  // + the junk byte before the text
+    if (bytes > contentPages_ * kPage) Map(std::max(contentPages_ * 2, (bytes + kPage - 1) / kPage));
+    uint8_t* const buffer = base_ + (2 + contentPages_) * kPage - bytes;
     // Only the stretch between the last text's start and this one's changes.
     if (buffer < buffer_) ASAN_UNPOISON_MEMORY_REGION(buffer, buffer_ - buffer);
     if (buffer > buffer_) ASAN_POISON_MEMORY_REGION(buffer_, buffer - buffer_);
     buffer_ = buffer;
     buffer[0] = standin::kJunkByte;
-    if (!text->empty()) memcpy(buffer + 1, text->data(), text->size());
-    *record_ = {standin::kJunkWord, buffer, standin::kJunkWord, uint32_t(text->size())};
+    *record_ = {standin::kJunkWord, buffer, standin::kJunkWord, uint32_t(size)};
+    size_ = size;
+    return reinterpret_cast<char*>(buffer + 1);
   }
-  uint32_t word() const { return nil_ ? 0 : standin::Word(record_); }
+  std::string_view text() const { return {reinterpret_cast<const char*>(buffer_ + 1), size_}; }
+  uint32_t word() const { return standin::Word(record_); }
 
  private:
   static inline const size_t kPage = size_t(sysconf(_SC_PAGESIZE));
@@ -256,10 +279,43 @@ class HeldString {
   size_t contentPages_ = 0;
   HostString* record_ = nullptr;
   uint8_t* buffer_ = nullptr;  // the text's junk byte; the content pages before it are poisoned
-  bool nil_ = true;
+  size_t size_ = 0;
 };
 
-inline const Text kNil;
+// Source and find as a search call's input spells them: Source as
+// Input::Text and find as Input::Pattern, each mapped when there is a map,
+// then a 32-bit offset. With findFromSource, and Source not empty, find is
+// then the bytes of Source from the offset (modulo Source's length), as
+// many as it had (at least one) or as are left; with findIntoSource, find is
+// then written over Source from the offset (modulo Source's length + 1),
+// Source growing where find reaches past its end. Each text is counted
+// first and then written in its place, once.
+inline void PlaceSearchTexts(Input& in, const ByteMap* map, bool findFromSource, bool findIntoSource,
+                             HeldString* source, HeldString* find) {
+  Input sourceInput = in;
+  Tally sourceTally, findTally;
+  in.Text(&sourceTally);
+  Input findInput = in;
+  in.Pattern(&findTally);
+  const uint32_t offset = in.Word32();
+
+  const size_t n = sourceTally.size;
+  const bool fromSource = findFromSource && n > 0;
+  const size_t from = fromSource ? offset % n : 0;
+  const size_t m = fromSource ? std::min(std::max<size_t>(1, findTally.size), n - from) : findTally.size;
+  const size_t into = offset % (n + 1);
+  Span sourceSpan{source->Place(findIntoSource ? std::max(n, into + m) : n)};
+  sourceInput.Text(&sourceSpan, map);
+  if (sourceSpan.size != n) Fail("Source written as " + std::to_string(sourceSpan.size) + " bytes, counted as " + std::to_string(n));
+  Span findSpan{find->Place(m)};
+  if (fromSource) {
+    memcpy(findSpan.data, sourceSpan.data + from, m);
+  } else {
+    findInput.Pattern(&findSpan, map);
+    if (findSpan.size != m) Fail("find written as " + std::to_string(findSpan.size) + " bytes, counted as " + std::to_string(m));
+  }
+  if (findIntoSource) memcpy(sourceSpan.data + into, findSpan.data, m);
+}
 
 // The SIMD level of an input's searches, from its first byte: bit 0 set
 // holds them to SSE2, the level of processors without AVX2; clear, they run

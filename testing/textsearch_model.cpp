@@ -50,13 +50,13 @@ int32_t OneStepCharacters(std::string_view source, int32_t first, std::string_vi
 
 const Finders kOneStep = {OneStepBytes, OneStepCharacters};
 
-int32_t ByteSearch(int32_t start, const Text& source, const Text& find, const Finders& finders) {
+int32_t ByteSearch(int32_t start, TextView source, TextView find, const Finders& finders) {
   if (!source || !find || find->empty() || start < 1) return 0;
   const size_t at = finders.bytes(*source, size_t(start) - 1, *find);
   return at == std::string_view::npos ? 0 : int32_t(at + 1);
 }
 
-int32_t CharSearch::StartInStr(int32_t start, const Text& source, const Text& find) {
+int32_t CharSearch::StartInStr(int32_t start, TextView source, TextView find) {
   if (!source || !find) return 0;
   const int32_t result =
       CharSearchLocks(start, source, find) ? finders->characters(*source, start, *find, Folds(*find)) : 0;
@@ -64,7 +64,7 @@ int32_t CharSearch::StartInStr(int32_t start, const Text& source, const Text& fi
   return result;
 }
 
-bool CharSearchLocks(int32_t start, const Text& source, const Text& find) {
+bool CharSearchLocks(int32_t start, TextView source, TextView find) {
   return source && find && start >= 1 && !source->empty() && !find->empty();
 }
 

@@ -18,6 +18,8 @@
 namespace model {
 
 using Text = std::optional<std::string>;  // nullopt: nil
+// An argument as the model reads it: a Text, or bytes held elsewhere.
+using TextView = std::optional<std::string_view>;
 
 // Shift_JIS byte classes: lead 0x81-0x9F and 0xE0-0xFC, trail 0x40-0x7E and
 // 0x80-0xFC. ASCII letters and their upper case, with no locale.
@@ -49,7 +51,7 @@ extern const Finders kOneStep;
 
 // xsr_StartInStrB: the 1-based byte position of the first occurrence at or
 // after Start, or 0.
-int32_t ByteSearch(int32_t start, const Text& source, const Text& find, const Finders& finders = kOneStep);
+int32_t ByteSearch(int32_t start, TextView source, TextView find, const Finders& finders = kOneStep);
 
 // The character searches and the match mode they share.
 struct CharSearch {
@@ -61,7 +63,7 @@ struct CharSearch {
   // xsr_StartInStr: the number of the first character, from the Start-th
   // on, where find matches; 0 when none does or an argument is unusable. A
   // one-shot mode (1) is used up unless a string is nil.
-  int32_t StartInStr(int32_t start, const Text& source, const Text& find);
+  int32_t StartInStr(int32_t start, TextView source, TextView find);
   // Whether the character search ignores letter case for find: in automatic
   // mode (0), when find has a letter that is a character of its own.
   bool Folds(std::string_view find) const;
@@ -69,7 +71,7 @@ struct CharSearch {
 
 // Whether a character search locks its strings (Source, then find, and
 // unlocks them in that order): once every argument passes its checks.
-bool CharSearchLocks(int32_t start, const Text& source, const Text& find);
+bool CharSearchLocks(int32_t start, TextView source, TextView find);
 
 // The model as a plugin on the stand-in host, with textsearch's
 // declarations in its order, searching with finders; starting it clears the
