@@ -268,7 +268,7 @@ def main():
         "- Every worker: AddressSanitizer and UndefinedBehaviorSanitizer, `-max_len=262144 -len_control=0 "
         "-entropic_scale_per_exec_time=1 -timeout=20 -rss_limit_mb=2048`; seeds from `fuzz/corpus/` and "
         "`fuzz/make_seeds.py`. Texts reach 16 MiB through the inputs' repeated and joined forms "
-        "(`fuzz/fuzz_support.h`).",
+        "(`testing/fuzz_input.h`).",
         "",
         "## Executions",
         "",

@@ -17,7 +17,8 @@ fuzz::HeldString g_sourceArgument, g_findArgument;
 
 void RunOneCall(fuzz::Input& in) {
   const uint8_t op = in.Byte();
-  fuzz::PlaceSearchTexts(in, nullptr, op & 8, op & 16, &g_sourceArgument, &g_findArgument);
+  if (!fuzz::PlaceSearchTexts(in, nullptr, op & 8, op & 16, &g_sourceArgument, &g_findArgument))
+    fuzz::Fail("a text was written at another length than counted");
   const TextView source = op & 2 ? TextView() : g_sourceArgument.text();
   const TextView find = op & 4 ? TextView() : g_findArgument.text();
   const bool withStart = op & 1;

@@ -42,7 +42,9 @@ void RunOneCall(fuzz::Input& in, model::CharSearch& model) {
     if (!standin::HostRecord().empty()) fuzz::Fail("xsr_InStrCheckType asked the host for something");
     return;
   }
-  fuzz::PlaceSearchTexts(in, op & 64 ? &kFromAlphabet : nullptr, op & 16, op & 32, &g_sourceArgument, &g_findArgument);
+  if (!fuzz::PlaceSearchTexts(in, op & 64 ? &kFromAlphabet : nullptr, op & 16, op & 32, &g_sourceArgument,
+                              &g_findArgument))
+    fuzz::Fail("a text was written at another length than counted");
   const TextView source = op & 4 ? TextView() : g_sourceArgument.text();
   const TextView find = op & 8 ? TextView() : g_findArgument.text();
   const bool withStart = (op & 3) >= 2;

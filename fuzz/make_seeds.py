@@ -4,7 +4,7 @@
     make_seeds.py OUTDIR
 
 Writes OUTDIR/byte_search/NAME and OUTDIR/char_search/NAME: inputs in the
-targets' formats (fuzz/fuzz_support.h, Input) that spell, in a few hundred
+targets' formats (testing/fuzz_input.h, Input) that spell, in a few hundred
 bytes each, the texts a scan is slowest or most intricate on; and
 OUTDIR/TARGET.calls, each seed's calls as the target describes them under
 FUZZ_TRACE, one "NAME: call" a line, so that scripts/fuzz.sh can show that
