@@ -53,7 +53,7 @@ RarePair ChooseRarePair(const SearchPattern& p) {
   uint32_t third = second, thirdWeight = UINT32_MAX;
   for (uint32_t i = 0; i < m; ++i)
     if (i != first && i != second && Weight(p, i) < thirdWeight) third = i, thirdWeight = Weight(p, i);
-  RarePair pair;
+  RarePair pair{};
   pair.first = first;
   pair.firstCaseBit = CaseBitAt(p, first);
   pair.firstByte = WantedAt(p, first);
@@ -167,6 +167,8 @@ bool FindFiltered(SearchPlan& plan, const VectorScans& scans, const uint8_t* tex
         return true;
       case ScanStop::kEnd:
         return FindInRest(plan, text, n, state);
+      case ScanStop::kThirdInRounds:
+        break;  // on, with the plan's new rounds
       case ScanStop::kGaveUp:
         const bool found = plan.pattern.mode == SearchMode::kExact
                                ? FindInWindow<ExactBytes>(plan, scans, text, n, state)

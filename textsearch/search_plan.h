@@ -50,6 +50,9 @@ struct RarePair {
   uint32_t third;          // thins a block's candidates; may change during a scan
   uint8_t firstByte, secondByte, thirdByte;            // as wanted: (byte | case bit)
   uint8_t firstCaseBit, secondCaseBit, thirdCaseBit;
+  // The filter's rounds compare the third too: set during a scan where the
+  // pair alone proved too common in the text (vector_scans.h).
+  bool thirdInRounds;
 };
 
 struct SearchPlan {
