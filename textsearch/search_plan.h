@@ -20,9 +20,9 @@
 enum class SearchMode { kExact, kFolded, kFoldedVerified };
 
 enum class ScanPath {
-  kShortRange,  // a short range: byte search by first and last byte, 16 starts at a
-                // time; character search one character at a time
-  kOneByte,     // a plain forward scan for the one byte
+  kShortRange,  // a short range: byte search of two or more bytes by first and last
+                // byte, 16 starts at a time; character search one character at a time
+  kOneByte,     // a byte search for one byte, at any length: a vector scan for it
   kPairFilter,  // two rare pattern bytes compared for 32 starts at a time
   kSkipChains,  // the skip-table scan, eight chains side by side
 };
