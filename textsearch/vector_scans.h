@@ -67,11 +67,13 @@ struct FalseStarts {
 };
 
 // The stops of the filter's rounds that came to nothing: the pair agreed in a
-// block and the third turned every start away. A pair of common bytes (the
-// spaces of 32 spaces, far apart, in a text that never has two side by side)
-// stops one round in a few, and a stop costs as much as several rounds; past
-// one stop in 16 rounds the rounds had better compare the third byte too,
-// which costs each round a little, for the rest of the scan.
+// block and no start was left to verify, the third having turned every one
+// away (or, in a character search, every one standing on a second byte). A
+// pair of common bytes (the spaces of 32 spaces, far apart, in a text that
+// never has two side by side) stops one round in a few, and a stop costs as
+// much as several rounds; past one stop in 16 rounds the rounds had better
+// compare the third byte too, which costs each round a little, for the rest
+// of the scan.
 struct FruitlessStops {
   static constexpr uint32_t kStops = 64, kSpan = kStops * 16 * 64;
   uint32_t since;  // where this count began
