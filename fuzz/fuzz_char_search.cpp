@@ -90,5 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
   fuzz::ChooseSimdLevel(in);
   for (int calls = 0; calls < 16 && !in.AtEnd(); ++calls) RunOneCall(in, model);
+  // The host's record of the last call owns strings; left for the next
+  // input to free, they would make this one end with more allocations than
+  // frees, and libFuzzer would run it a second time to look for a leak.
+  standin::ClearHostRecord();
   return 0;
 }

@@ -102,11 +102,6 @@ class Input {
     return length;
   }
   uint32_t Word32() { return Word16() | Word16() << 16; }
-  void Bytes(size_t n, std::string* bytes) {
-    n = std::min(n, size_t(end_ - at_));
-    bytes->assign(reinterpret_cast<const char*>(at_), n);
-    at_ += n;
-  }
 
   // An Integer argument: one byte read as a small signed value, or one of the
   // extremes, or a whole 32-bit word, or a 16-bit word as is, times four or
@@ -152,34 +147,52 @@ class Input {
   static constexpr int kDeepestPart = 3;
 
   void Read(std::string* text, const ByteMap* map, int shorterClasses) {
-    ReadText(text, 0, shorterClasses);
-    if (map)
-      for (char& c : *text) c = (*map)[uint8_t(c)];
+    text->clear();
+    AppendText(text, map, kLongestText, 0, shorterClasses);
   }
 
-  void ReadText(std::string* text, int depth, int shorterClasses) {
+  // Appends the next text to *text, cut to its first room bytes: the input
+  // is read as far as for the whole text, but no byte past the cut is made,
+  // so that a long text joined to another costs no more than what is kept.
+  // The map applies to the bytes as they come from the input, so a unit is
+  // mapped once and not each time it is repeated.
+  void AppendText(std::string* text, const ByteMap* map, size_t room, int depth, int shorterClasses) {
     const uint8_t length = Byte();
     if (length < 0xF0) {
-      Bytes(length, text);
+      AppendBytes(length, map, room, text);
     } else if (length == 0xF9) {
-      text->clear();
       if (depth == kDeepestPart) return;
-      ReadText(text, depth + 1, shorterClasses);
-      std::string second;
-      ReadText(&second, depth + 1, shorterClasses);
-      text->append(second, 0, kLongestText - std::min(text->size(), kLongestText));
+      const size_t start = text->size();
+      AppendText(text, map, room, depth + 1, shorterClasses);
+      AppendText(text, map, room - (text->size() - start), depth + 1, shorterClasses);
     } else if (length > 0xF9) {
-      Bytes(Length(), text);
+      AppendBytes(Length(), map, room, text);
     } else {
-      Bytes(1 + Byte() % 32, text);
-      const size_t total = length == 0xF8 ? std::min<size_t>(Length(), kLongestText)
-                                          : (size_t(Word16()) << (length - 0xF0)) >> (4 + shorterClasses);
-      if (!text->empty()) {
-        text->reserve(total);  // so that each append copies from the text in place
-        while (text->size() < total) text->append(*text, 0, std::min(text->size(), total - text->size()));
+      const size_t start = text->size();
+      AppendBytes(1 + Byte() % 32, map, room, text);
+      const size_t total = std::min(room, length == 0xF8 ? std::min<size_t>(Length(), kLongestText)
+                                                         : (size_t(Word16()) << (length - 0xF0)) >> (4 + shorterClasses));
+      if (text->size() > start) {
+        text->reserve(start + total);  // so that each append copies from the text in place
+        for (size_t made; (made = text->size() - start) < total;) text->append(*text, start, std::min(made, total - made));
       }
-      text->resize(std::min(text->size(), total));
+      text->resize(std::min(text->size(), start + total));
     }
+  }
+
+  // Appends the next n bytes of the input (or what is left), mapped, up to room of them.
+  void AppendBytes(size_t n, const ByteMap* map, size_t room, std::string* text) {
+    n = std::min(n, size_t(end_ - at_));
+    const char* const bytes = reinterpret_cast<const char*>(at_);
+    at_ += n;
+    n = std::min(n, room);
+    if (!map) {
+      text->append(bytes, n);
+      return;
+    }
+    const size_t start = text->size();
+    text->resize(start + n);
+    for (size_t i = 0; i < n; ++i) (*text)[start + i] = (*map)[uint8_t(bytes[i])];
   }
 
   const uint8_t* at_;

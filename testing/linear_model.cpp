@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace model {
@@ -39,10 +40,39 @@ size_t SymbolsToFirstMatch(const Pattern& pattern, Next next, Match matches, Ski
   }
 }
 
+// Whether text may hold a match of find: false when a byte of find stands
+// nowhere in text (when caseBlind, a letter in neither case), as every byte
+// of a match stands in the text. Most long texts that a search walks to
+// their end without a match lack one of the pattern's bytes, which memchr
+// shows many times faster than the walk. One memchr for each distinct byte,
+// until they have read as much as the text holds: then true, and the walk
+// decides.
+bool MayHoldMatch(std::string_view text, std::string_view find, bool caseBlind) {
+  std::array<bool, 256> tried{};
+  size_t read = 0;
+  for (size_t i = 0; i < find.size() && read <= text.size(); ++i) {
+    const uint8_t b = uint8_t(find[i]), other = caseBlind && IsLetter(b) ? b ^ 0x20 : b;
+    if (tried[b]) continue;
+    tried[b] = tried[other] = true;
+    const auto reach = [&](uint8_t wanted, size_t within) {  // where wanted first stands, or within
+      const void* found = memchr(text.data(), wanted, within);
+      return found ? size_t(static_cast<const char*>(found) - text.data()) : within;
+    };
+    size_t nearest = reach(b, text.size());
+    if (other != b) nearest = reach(other, nearest);
+    if (nearest == text.size()) return false;
+    read += nearest;
+  }
+  return true;
+}
+
 // The bytes between matches are passed over by memchr, a search for one
 // byte: independent of the plugin, and as fast as the text can be read.
 size_t LinearBytes(std::string_view source, size_t from, std::string_view find) {
-  size_t at = std::min(from, source.size());
+  if (from > source.size() || find.size() > source.size() - from ||
+      !MayHoldMatch(source.substr(from), find, false))
+    return kNone;
+  size_t at = from;
   const auto next = [&](char* byte) { return at < source.size() ? (*byte = source[at++], true) : false; };
   const auto skipToFirst = [&] {
     const void* first = memchr(source.data() + at, find[0], source.size() - at);
@@ -78,12 +108,15 @@ inline uint32_t NextCharacter(std::string_view text, size_t* at, bool folds) {
 }
 
 int32_t LinearCharacters(std::string_view source, int32_t first, std::string_view find, bool folds) {
-  std::vector<uint32_t> pattern;
-  for (size_t at = 0; at < find.size();) pattern.push_back(NextCharacter(find, &at, folds));
-  if (pattern.back() < kPair && IsLead(uint8_t(pattern.back()))) pattern.back() |= kLeadOfAny;
+  // Folding keeps every byte's length, so a match takes find.size() bytes.
+  if (find.size() > source.size()) return 0;
   const size_t skipped = size_t(first) - 1;  // characters before the first-th
   size_t at = 0;
   for (size_t character = 0; character < skipped && at < source.size(); ++character) NextCharacter(source, &at, folds);
+  if (!MayHoldMatch(source.substr(at), find, folds)) return 0;
+  std::vector<uint32_t> pattern;
+  for (size_t i = 0; i < find.size();) pattern.push_back(NextCharacter(find, &i, folds));
+  if (pattern.back() < kPair && IsLead(uint8_t(pattern.back()))) pattern.back() |= kLeadOfAny;
   const auto next = [&](uint32_t* symbol) {
     return at < source.size() ? (*symbol = NextCharacter(source, &at, folds), true) : false;
   };
