@@ -381,4 +381,30 @@ TEST_P(VectorScanTest, DenseFalseStartsMoveTheFilterToTheByteThatTellsThemApart)
   CheckCharSearch(0, 1, text, find, "COPYRIGHT");
 }
 
+// A pattern of common bytes whose pair agrees all over the text while the
+// third turns the starts away (spaces far apart, in a text that never has
+// two side by side): the rounds take the third in for the rest of the scan,
+// and every occurrence after that is still found where it is.
+TEST_P(VectorScanTest, ACommonPairTakesTheThirdIntoTheRounds) {
+  const std::string find(32, ' ');
+  std::mt19937 random(43);
+  std::string body;
+  while (body.size() < 100000) body += std::string(1 + random() % 8, 'w') + " ";
+  body += "ww";
+  for (uint32_t at : {uint32_t(body.size()) - 1, 40000u, 10000u}) {
+    while (body[at - 1] == ' ' || body[at] == ' ') ++at;  // between two letters
+    std::string text = body.substr(0, at) + find + body.substr(at);
+    standin::GuardedString guardedText(text);
+    SearchPlan bytePlan = PlanByteSearch(Bytes(find), uint32_t(find.size()), uint32_t(text.size()));
+    EXPECT_EQ(Search(bytePlan, guardedText.content(), uint32_t(text.size())).at, at);
+    EXPECT_TRUE(bytePlan.pair.thirdInRounds) << at;
+    SearchPlan charPlan = PlanCharSearch(SearchMode::kExact, Bytes(find), uint32_t(find.size()), nullptr, nullptr,
+                                         uint32_t(text.size()));
+    const SearchResult found = Search(charPlan, guardedText.content(), uint32_t(text.size()));
+    EXPECT_EQ(found.at, at);
+    EXPECT_EQ(found.chars, at);
+    EXPECT_TRUE(charPlan.pair.thirdInRounds) << at;
+  }
+}
+
 }  // namespace

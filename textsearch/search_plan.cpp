@@ -53,7 +53,7 @@ RarePair ChooseRarePair(const SearchPattern& p) {
   uint32_t third = second, thirdWeight = UINT32_MAX;
   for (uint32_t i = 0; i < m; ++i)
     if (i != first && i != second && Weight(p, i) < thirdWeight) third = i, thirdWeight = Weight(p, i);
-  RarePair pair;
+  RarePair pair{};
   pair.first = first;
   pair.firstCaseBit = CaseBitAt(p, first);
   pair.firstByte = WantedAt(p, first);
@@ -64,14 +64,38 @@ RarePair ChooseRarePair(const SearchPattern& p) {
   return pair;
 }
 
-SearchPattern MakePattern(const uint8_t* bytes, uint32_t m, SearchMode mode, const uint8_t* caseBits,
-                          const uint8_t* wanted) {
-  SearchPattern p{bytes, m, mode, caseBits, wanted, {}, {}, m < 16 ? (1u << m) - 1 : 0xFFFFu};
-  for (uint32_t i = 0; i < m && i < 16; ++i) {
-    p.headCaseBits[i] = CaseBitAt(p, i);
-    p.head[i] = WantedAt(p, i);
-  }
-  return p;
+// The plan is filled where it lies, field by field: zeroing it whole took a
+// string instruction, and a head stored byte by byte and then read as one
+// vector stalled the read; on a 64-byte Source either cost as much as the
+// search.
+void FillPattern(SearchPattern& p, const uint8_t* bytes, uint32_t m, SearchMode mode, const uint8_t* caseBits,
+                 const uint8_t* wanted) {
+  p.bytes = bytes;
+  p.m = m;
+  p.mode = mode;
+  p.caseBits = caseBits;
+  p.wanted = wanted;
+  p.headMask = m < 16 ? (1u << m) - 1 : 0xFFFFu;
+  // The head four bytes to a word in a register, the words joined in a
+  // vector register, and the vector stored once.
+  auto word = [&](uint32_t w, uint8_t (*byteAt)(const SearchPattern&, uint32_t)) {
+    uint32_t bytes4 = 0;
+    for (uint32_t k = 0; k < 4 && 4 * w + k < m; ++k) bytes4 |= uint32_t(byteAt(p, 4 * w + k)) << (8 * k);
+    return _mm_cvtsi32_si128(int(bytes4));
+  };
+  auto head = [&](uint8_t (*byteAt)(const SearchPattern&, uint32_t)) {
+    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(word(0, byteAt), word(1, byteAt)),
+                              _mm_unpacklo_epi32(word(2, byteAt), word(3, byteAt)));
+  };
+  _mm_store_si128(reinterpret_cast<__m128i*>(p.head), head(WantedAt));
+  _mm_store_si128(reinterpret_cast<__m128i*>(p.headCaseBits), head(CaseBitAt));
+}
+
+void StartPlan(SearchPlan& plan, ScanPath path, bool characters) {
+  plan.path = path;
+  plan.pair = RarePair{};
+  plan.characters = characters;
+  plan.level = ActiveSimdLevel();
 }
 
 bool PairAt(const RarePair& pair, const uint8_t* at) {
@@ -167,6 +191,8 @@ bool FindFiltered(SearchPlan& plan, const VectorScans& scans, const uint8_t* tex
         return true;
       case ScanStop::kEnd:
         return FindInRest(plan, text, n, state);
+      case ScanStop::kThirdInRounds:
+        break;  // on, with the plan's new rounds
       case ScanStop::kGaveUp:
         const bool found = plan.pattern.mode == SearchMode::kExact
                                ? FindInWindow<ExactBytes>(plan, scans, text, n, state)
@@ -203,19 +229,20 @@ uint8_t CaseBitAt(const SearchPattern& pattern, uint32_t i) {
 }
 
 SearchPlan PlanByteSearch(const uint8_t* pattern, uint32_t m, uint32_t rangeLength) {
-  SearchPlan plan{};
-  plan.pattern = MakePattern(pattern, m, SearchMode::kExact, nullptr, nullptr);
-  plan.level = ActiveSimdLevel();
-  if (rangeLength <= kShortRange) {
-    plan.path = ScanPath::kShortRange;
-    return plan;
-  }
+  SearchPlan plan;
+  FillPattern(plan.pattern, pattern, m, SearchMode::kExact, nullptr, nullptr);
+  // One byte takes the one-byte scan at every length: it reads a short
+  // range a byte at a time anyway.
   if (m == 1) {
-    plan.path = ScanPath::kOneByte;
+    StartPlan(plan, ScanPath::kOneByte, false);
     return plan;
   }
+  if (rangeLength <= kShortRange) {
+    StartPlan(plan, ScanPath::kShortRange, false);
+    return plan;
+  }
+  StartPlan(plan, ScanPath::kPairFilter, false);
   plan.pair = ChooseRarePair(plan.pattern);
-  plan.path = ScanPath::kPairFilter;
   // A range shorter than one chain's part would run a single chain, which is
   // no faster than the filter.
   if (m > kShortPattern && rangeLength >= skip_chains::PartLength(m)) {
@@ -231,16 +258,14 @@ SearchPlan PlanByteSearch(const uint8_t* pattern, uint32_t m, uint32_t rangeLeng
 SearchPlan PlanCharSearch(SearchMode mode, const uint8_t* pattern, uint32_t m, uint8_t* caseBits, uint8_t* wanted,
                           uint32_t rangeLength) {
   if (mode == SearchMode::kFoldedVerified) MarkOneByteLetters(pattern, m, caseBits, wanted);
-  SearchPlan plan{};
-  plan.pattern = MakePattern(pattern, m, mode, caseBits, wanted);
-  plan.characters = true;
-  plan.level = ActiveSimdLevel();
+  SearchPlan plan;
+  FillPattern(plan.pattern, pattern, m, mode, caseBits, wanted);
   if (rangeLength <= kShortRange) {
-    plan.path = ScanPath::kShortRange;
+    StartPlan(plan, ScanPath::kShortRange, true);
     return plan;
   }
+  StartPlan(plan, ScanPath::kPairFilter, true);
   plan.pair = ChooseRarePair(plan.pattern);
-  plan.path = ScanPath::kPairFilter;
   return plan;
 }
 

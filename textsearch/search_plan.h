@@ -20,9 +20,9 @@
 enum class SearchMode { kExact, kFolded, kFoldedVerified };
 
 enum class ScanPath {
-  kShortRange,  // a short range: byte search by first and last byte, 16 starts at a
-                // time; character search one character at a time
-  kOneByte,     // a plain forward scan for the one byte
+  kShortRange,  // a short range: byte search of two or more bytes by first and last
+                // byte, 16 starts at a time; character search one character at a time
+  kOneByte,     // a byte search for one byte, at any length: a vector scan for it
   kPairFilter,  // two rare pattern bytes compared for 32 starts at a time
   kSkipChains,  // the skip-table scan, eight chains side by side
 };
@@ -50,6 +50,9 @@ struct RarePair {
   uint32_t third;          // thins a block's candidates; may change during a scan
   uint8_t firstByte, secondByte, thirdByte;            // as wanted: (byte | case bit)
   uint8_t firstCaseBit, secondCaseBit, thirdCaseBit;
+  // The filter's rounds compare the third too: set during a scan where the
+  // pair alone proved too common in the text (vector_scans.h).
+  bool thirdInRounds;
 };
 
 struct SearchPlan {

@@ -19,6 +19,8 @@ enum class ScanStop {
   kFound,   // a match at state.at
   kEnd,     // no match before state.at; fewer than a block's starts remain
   kGaveUp,  // the work budget ran out; no match before state.at
+  kThirdInRounds,  // no match before state.at, a block start; the plan's rounds
+                   // compare the third byte from now on
 };
 
 struct VectorScans {
@@ -62,4 +64,26 @@ struct FalseStarts {
     if (count >= kVoters) RetargetSlowly(plan, at);
   }
   void RetargetSlowly(SearchPlan& plan, uint32_t at);
+};
+
+// The stops of the filter's rounds that came to nothing: the pair agreed in a
+// block and no start was left to verify, the third having turned every one
+// away (or, in a character search, every one standing on a second byte). A
+// pair of common bytes (the spaces of 32 spaces, far apart, in a text that
+// never has two side by side) stops one round in a few, and a stop costs as
+// much as several rounds; past one stop in 16 rounds the rounds had better
+// compare the third byte too, which costs each round a little, for the rest
+// of the scan.
+struct FruitlessStops {
+  static constexpr uint32_t kStops = 64, kSpan = kStops * 16 * 64;
+  uint32_t since;  // where this count began
+  uint32_t count = 0;
+
+  bool TooMany(uint32_t at) {
+    if (++count < kStops) return false;
+    const bool tooMany = at - since <= kSpan;
+    count = 0;
+    since = at;
+    return tooMany;
+  }
 };
