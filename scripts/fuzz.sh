@@ -7,7 +7,7 @@
 #
 # fuzz.sh --campaign [--workers N] [--minutes M] [TARGET...]: one campaign.
 # N worker processes (default: the machine's cores) share the targets: one
-# for call_parser, the rest split among the search targets; each target runs
+# for call_parser, the rest split evenly among the search targets; each target runs
 # for M minutes (default 25, at most 30) from fresh: the seeds of fuzz/corpus/
 # and those fuzz/make_seeds.py writes (hostile and dense texts up to 8 MiB),
 # with inputs up to 256 KiB reached from the start. Then every target's final
@@ -146,8 +146,10 @@ mkdir -p "$campaign_dir/logs" "$campaign_dir/coverage"
 python3 fuzz/make_seeds.py "$campaign_dir/seeds"
 check_seeds "$campaign_dir/seeds"
 
-# One worker for the call parser, whose inputs are short; the search targets
-# share the rest, the character searches taking what does not divide evenly.
+# One worker for the call parser, whose inputs are short and which runs
+# several times as many a second as a search target; the search targets run
+# at about the same rate a worker, so they share the rest evenly, the
+# character searches taking what does not divide evenly.
 search_targets=()
 for target in "${targets[@]}"; do [[ $target == char_* ]] && search_targets+=("$target"); done
 for target in "${targets[@]}"; do [[ $target == byte_* ]] && search_targets+=("$target"); done
