@@ -114,6 +114,10 @@ int32_t LinearCharacters(std::string_view source, int32_t first, std::string_vie
   size_t at = 0;
   for (size_t character = 0; character < skipped && at < source.size(); ++character) NextCharacter(source, &at, folds);
   if (!MayHoldMatch(source.substr(at), find, folds)) return 0;
+  // A match is find's bytes where a character begins, so without folding
+  // there is none where the byte search finds none; it passes over a text
+  // many times faster than the walk by characters.
+  if (!folds && LinearBytes(source, at, find) == kNone) return 0;
   std::vector<uint32_t> pattern;
   for (size_t i = 0; i < find.size();) pattern.push_back(NextCharacter(find, &i, folds));
   if (pattern.back() < kPair && IsLead(uint8_t(pattern.back()))) pattern.back() |= kLeadOfAny;
