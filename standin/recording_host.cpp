@@ -25,13 +25,15 @@ HostState& State() {
 }
 
 // Records an event where a record is kept, and traces it where a trace is
-// asked for; the trace's text is made only then, so that a search through the
-// stand-in host costs little more than through a real one.
-template <typename Detail>
-void Note(HostEvent event, Detail detail) {
+// asked for; the event and the trace's text are made only then, so that a
+// search through the stand-in host costs little more than through a real
+// one (an event's name may take the heap, which under Wine costs more than
+// a short search).
+template <typename Event, typename Detail>
+void Note(Event event, Detail detail) {
   HostState& state = State();
   if (state.trace) fprintf(state.trace, "host: %s\n", detail().c_str());
-  if (state.keepRecord) state.record.push_back(std::move(event));
+  if (state.keepRecord) state.record.push_back(event());
 }
 
 std::string Hex(uint32_t word) {
@@ -42,7 +44,7 @@ std::string Hex(uint32_t word) {
 
 template <typename Shown>
 void NoteCall(Service service, uint32_t argument, Shown shownArgument) {
-  Note(Call(ServiceName(service), argument),
+  Note([&] { return Call(ServiceName(service), argument); },
        [&] { return std::string("call ") + ServiceName(service) + "(" + shownArgument() + ")"; });
 }
 
@@ -119,7 +121,7 @@ void* HOST_CALL Resolve(const char* name) {
     else if (absent != UINT32_MAX) --absent;
     break;
   }
-  Note(Request(name ? name : "", answer != nullptr), [&] {
+  Note([&] { return Request(name ? name : "", answer != nullptr); }, [&] {
     return "request " + (name ? "\"" + std::string(name) + "\"" : std::string("null")) +
            (answer ? " -> given" : " -> null");
   });
