@@ -7,4 +7,4 @@ set(CMAKE_CXX_COMPILER clang++)
 include(${CMAKE_CURRENT_LIST_DIR}/sanitizer_flags.cmake)
 # -fno-sanitize=function: the host calls every method through one untyped
 # record word, as the stand-in host does; that is the interface, not a fault.
-add_sanitizer_flags("-fno-sanitize=function")
+add_sanitizer_flags("address,undefined" "-fno-sanitize=function")

@@ -4,8 +4,8 @@
     campaign_report.py --campaign DIR --minutes M --workers N --started EPOCH
                        --command TEXT --out FILE --target=NAME...
 
-Reads, under DIR: logs/TARGET/fuzz-*.log (one per worker, with libFuzzer's
-final figures), logs/TARGET.status, corpus/TARGET/, findings/TARGET/ and
+Reads, under DIR: logs/TARGET/BUILD/fuzz-*.log (one per worker, with
+libFuzzer's final figures; BUILD linux-fuzz or linux-fuzz-fast), logs/TARGET.status, corpus/TARGET/, findings/TARGET/ and
 coverage/textsearch.json (llvm-cov export over the final corpora). Writes a
 Markdown report: per target its workers, time, executions, corpus and
 findings; the coverage of each source file and of each function of the
@@ -22,6 +22,9 @@ import subprocess
 import sys
 
 EXECUTION_GOAL = 10**7
+
+# The builds a campaign's workers run, as the report names them.
+BUILDS = (("linux-fuzz", "ASan"), ("linux-fuzz-fast", "fast"))
 
 
 def final_figures(log):
@@ -207,9 +210,17 @@ def main():
 
     rows, goal_lines, finding_lines = [], [], []
     for target in args.target:
-        logs = sorted(glob.glob(os.path.join(campaign, "logs", target, "fuzz-*.log")))
+        by_build = [(name, sorted(glob.glob(os.path.join(campaign, "logs", target, build, "fuzz-*.log"))))
+                    for build, name in BUILDS]
+        by_build = [(name, logs) for name, logs in by_build if logs]
+        logs = [log for _, logs_of_build in by_build for log in logs_of_build]
         figures = [final_figures(log) for log in logs]
         executions = sum(f.get("number_of_executed_units", 0) for f in figures)
+        build_executions = [(name, len(build_logs), sum(final_figures(log).get("number_of_executed_units", 0)
+                                                         for log in build_logs)) for name, build_logs in by_build]
+        workers_text = f"{len(logs)} ({' + '.join(f'{n} {name}' for name, n, _ in build_executions)})"
+        executions_text = (f"{count_text(executions)} ({' + '.join(count_text(e) for _, _, e in build_executions)})"
+                           if len(build_executions) > 1 else count_text(executions))
         seconds = [s for s in (worker_seconds(log) for log in logs) if s]
         # What the workers added, and the seeds they started from.
         corpus = [p for folder in (os.path.join(campaign, "corpus", target), os.path.join("fuzz", "corpus", target),
@@ -223,14 +234,17 @@ def main():
         findings = sum(len(paths) for kind, paths in found.items() if kind != "slow-unit")
         rate = executions / (args.minutes * 60)
         peak = max((f.get("peak_rss_mb", 0) for f in figures), default=0)
-        rows.append(f"| `{target}` | {len(logs)} | {max(seconds) / 60 if seconds else 0:.1f} min | "
-                    f"{count_text(executions)} | {count_text(round(rate))} | {count_text(len(corpus))} | "
+        rows.append(f"| `{target}` | {workers_text} | {max(seconds) / 60 if seconds else 0:.1f} min | "
+                    f"{executions_text} | {count_text(round(rate))} | {count_text(len(corpus))} | "
                     f"{size_text(sum(sizes))} | {size_text(max(sizes, default=0))} | {peak} MB | "
                     f"{findings if findings or status == '0' else 'status ' + status} |")
         if target != "call_parser":
             met = executions >= EXECUTION_GOAL and findings == 0 and status == "0"
+            per_worker = "; ".join(f"{name} {count_text(round(e / n / (args.minutes * 60)))}"
+                                   for name, n, e in build_executions)
             goal_lines.append(f"- `{target}`: {count_text(executions)} executions, {findings} "
-                              f"finding{'' if findings == 1 else 's'}: {'met' if met else 'NOT met'}.")
+                              f"finding{'' if findings == 1 else 's'}: {'met' if met else 'NOT met'}. "
+                              f"A second, a worker: {per_worker}.")
         for kind, paths in sorted(found.items()):
             for path in paths:
                 finding_lines.append(f"- `{target}`, {kind} (libFuzzer's name for the input's file; a target "
@@ -265,14 +279,19 @@ def main():
         "to this report.",
         f"- Machine: {os.cpu_count()} cores, {model}, AVX2 {'present' if ' avx2' in flags else 'absent'}; "
         f"{args.workers} workers, each target for {args.minutes} minutes.",
-        "- Every worker: AddressSanitizer and UndefinedBehaviorSanitizer, `-max_len=262144 -len_control=0 "
+        "- Builds: ASan workers run `linux-fuzz` (AddressSanitizer and UndefinedBehaviorSanitizer); fast workers "
+        "run `linux-fuzz-fast` (UndefinedBehaviorSanitizer only), whose strings still end "
+        "against a guard page, so that a read past a string's end stops them too. What only AddressSanitizer "
+        "sees (a read before a string, a work buffer overrun) rests on the ASan workers. A target's workers of "
+        "both builds share one corpus.",
+        "- Every worker: `-max_len=262144 -len_control=0 "
         "-entropic_scale_per_exec_time=1 -timeout=20 -rss_limit_mb=2048`; seeds from `fuzz/corpus/` and "
         "`fuzz/make_seeds.py`. Texts reach 16 MiB through the inputs' repeated and joined forms "
         "(`testing/fuzz_input.h`).",
         "",
         "## Executions",
         "",
-        "| Target | Workers | Time | Executions | Per second | Corpus inputs (with the seeds) | Corpus size | Longest input "
+        "| Target | Workers | Time | Executions (ASan + fast) | Per second | Corpus inputs (with the seeds) | Corpus size | Longest input "
         "| Peak RSS | Findings |",
         "|---|---|---|---|---|---|---|---|---|---|",
         *rows,

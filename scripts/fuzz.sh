@@ -10,7 +10,10 @@
 # for call_parser, the rest split evenly among the search targets; each target runs
 # for M minutes (default 25, at most 30) from fresh: the seeds of fuzz/corpus/
 # and those fuzz/make_seeds.py writes (hostile and dense texts up to 8 MiB),
-# with inputs up to 256 KiB reached from the start. Then every target's final
+# with inputs up to 256 KiB reached from the start. A search target's workers
+# are half the linux-fuzz build (AddressSanitizer and UBSan; rounded down, at least one) and
+# half the linux-fuzz-fast build (UBSan, a read past a string's end stopped by
+# its guard page), sharing one corpus. Then every target's final
 # corpus runs once under the linux-fuzz-coverage build, and the report goes
 # to docs/fuzzing-report.md: executions, time, corpus, findings, and the
 # coverage of textsearch's code. Fails on any finding.
@@ -60,7 +63,7 @@ summarize() {  # summarize LOGDIR FINDINGSDIR TARGET...
       passed=$((passed + 1))
     else
       # A campaign's workers each write a log of their own.
-      log=$(grep -l -E 'Test unit written|ERROR: libFuzzer' "$logs/$target"/fuzz-*.log 2>/dev/null | head -n 1)
+      log=$(grep -l -E 'Test unit written|ERROR: libFuzzer' "$logs/$target"/*/fuzz-*.log 2>/dev/null | head -n 1)
       echo "fuzz: $target: FINDING (status $status); the end of its log:"
       tail -n 40 "${log:-$logs/$target.log}" | sed 's/^/    /'
       ls "$findings/$target"/* 2>/dev/null | sed 's/^/    input: /'
@@ -137,6 +140,8 @@ done
 started=$(date +%s)
 cmake --preset linux-fuzz >/dev/null
 cmake --build --preset linux-fuzz
+cmake --preset linux-fuzz-fast >/dev/null
+cmake --build --preset linux-fuzz-fast
 cmake --preset linux-fuzz-coverage >/dev/null
 cmake --build --preset linux-fuzz-coverage
 
@@ -161,25 +166,49 @@ for i in "${!search_targets[@]}"; do
 done
 
 seconds=$((minutes * 60))
-run_campaign_target() {  # run_campaign_target TARGET: the target's workers; their logs in logs/TARGET/
-  local target=$1 status=0 corpus=$campaign_dir/corpus/$target seeds=()
-  mkdir -p "$corpus" "$campaign_dir/findings/$target" "$campaign_dir/logs/$target"
+# AddressSanitizer costs a search about a third of its speed. Half of a
+# search target's workers keep it, for what only it sees (a read before a
+# string, a work buffer overrun); the other half run the fast build, whose
+# strings still end against a guard page. call_parser's one worker keeps it.
+declare -A asan_share
+for target in "${targets[@]}"; do
+  asan_share[$target]=$((share[$target] / 2))
+  [[ $target != call_parser ]] && [ "${asan_share[$target]}" -gt 0 ] || asan_share[$target]=1
+done
+run_campaign_workers() {  # run_campaign_workers TARGET BUILD COUNT: COUNT workers of BUILD; logs in logs/TARGET/BUILD/
+  local target=$1 build=$2 count=$3 status=0 corpus=$campaign_dir/corpus/$target seeds=()
+  [ "$count" -gt 0 ] || return 0
+  mkdir -p "$campaign_dir/logs/$target/$build"
   seeds=("fuzz/corpus/$target")
   [ -d "$campaign_dir/seeds/$target" ] && seeds+=("$campaign_dir/seeds/$target")
   # -len_control=0: inputs up to -max_len from the first mutation, not after
   # a long run without new coverage. The energy of an input falls with its
   # time, so that the long texts the seeds start from are mutated, but not
-  # at the cost of most of the run.
-  (cd "$campaign_dir/logs/$target" &&
-    "$OLDPWD/$out/fuzz_$target" -jobs="${share[$target]}" -workers="${share[$target]}" \
+  # at the cost of most of the run. Every worker writes what it finds to the
+  # one corpus and reads what the others wrote there.
+  (cd "$campaign_dir/logs/$target/$build" &&
+    "$OLDPWD/build/$build/fuzz_$target" -jobs="$count" -workers="$count" \
       -max_total_time="$seconds" -max_len=262144 -len_control=0 -entropic_scale_per_exec_time=1 \
       -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$OLDPWD/$campaign_dir/findings/$target/" "$OLDPWD/$corpus" "${seeds[@]/#/$OLDPWD/}" \
-      >"../$target.log" 2>&1) || status=$?
+      >"../$build.log" 2>&1) || status=$?
+  echo "$status" >"$campaign_dir/logs/$target/$build.status"
+}
+run_campaign_target() {  # run_campaign_target TARGET: both builds' workers; the worse status in logs/TARGET.status
+  local target=$1 status=0 build
+  mkdir -p "$campaign_dir/corpus/$target" "$campaign_dir/findings/$target" "$campaign_dir/logs/$target"
+  run_campaign_workers "$target" linux-fuzz "${asan_share[$target]}" &
+  run_campaign_workers "$target" linux-fuzz-fast "$((share[$target] - asan_share[$target]))" &
+  wait
+  for build in linux-fuzz linux-fuzz-fast; do
+    [ ! -f "$campaign_dir/logs/$target/$build.status" ] || [ "$(cat "$campaign_dir/logs/$target/$build.status")" = 0 ] ||
+      status=$(cat "$campaign_dir/logs/$target/$build.status")
+  done
   echo "$status" >"$campaign_dir/logs/$target.status"
 }
 
-echo "fuzz: campaign of ${minutes} min, $workers workers:$(for t in "${targets[@]}"; do printf ' %s %s' "$t" "${share[$t]}"; done)"
+echo "fuzz: campaign of ${minutes} min, $workers workers:$(for t in "${targets[@]}"; do
+  printf ' %s %s (%s with ASan)' "$t" "${share[$t]}" "${asan_share[$t]}"; done)"
 for target in "${targets[@]}"; do run_campaign_target "$target" & done
 wait
 
