@@ -23,11 +23,20 @@ constexpr uint32_t kShortPattern = 256;
 // search (up to 1.8 times the plain byte-by-byte search).
 constexpr uint32_t kShortRange = 128;
 
-// How common pattern byte i is in the text users search; both cases count for
-// a letter that matches either.
-uint32_t Weight(const SearchPattern& p, uint32_t i) {
-  const uint8_t b = p.bytes[i];
-  if (!CaseBitAt(p, i)) return kByteFrequency[b];
+// The case bit of pattern byte i under the pattern's mode.
+inline uint8_t CaseBitAt(const SearchPattern& pattern, uint32_t i) {
+  switch (pattern.mode) {
+    case SearchMode::kExact: return 0;
+    case SearchMode::kFolded: return LetterCaseBit(pattern.bytes[i]);
+    case SearchMode::kFoldedVerified: return pattern.caseBits[i];
+  }
+  return 0;
+}
+
+// How common byte b is in the text users search; both cases count for a
+// letter that matches either (caseBit set).
+inline uint32_t WeightOf(uint8_t b, uint8_t caseBit) {
+  if (!caseBit) return kByteFrequency[b];
   return kByteFrequency[kAsciiCase.upper[b]] + kByteFrequency[kAsciiCase.lower[b]];
 }
 
@@ -39,28 +48,54 @@ void SetThird(RarePair& pair, const SearchPattern& p, uint32_t offset) {
   pair.thirdByte = WantedAt(p, offset);
 }
 
+struct RarestOffsets {
+  uint32_t first, second, third;
+};
+
 // The rarest offset first; then the rarest of another wanted value, failing
 // that the offset farthest from the first; then the rarest of the rest, or
-// the second again for a two-byte pattern.
-RarePair ChooseRarePair(const SearchPattern& p) {
+// the second again for a two-byte pattern. caseBitAt(i) is the mode's case
+// bit of byte i, taken out of the passes, which on a long pattern cost as
+// much as a search.
+template <typename CaseBitAt>
+RarestOffsets FindRarestOffsets(const SearchPattern& p, CaseBitAt caseBitAt) {
   const uint32_t m = p.m;
-  uint32_t first = 0;
+  const auto weight = [&](uint32_t i) { return WeightOf(p.bytes[i], caseBitAt(i)); };
+  uint32_t first = 0, firstWeight = weight(0);
   for (uint32_t i = 1; i < m; ++i)
-    if (Weight(p, i) < Weight(p, first)) first = i;
+    if (const uint32_t w = weight(i); w < firstWeight) first = i, firstWeight = w;
+  const uint8_t firstWanted = uint8_t(p.bytes[first] | caseBitAt(first));
   uint32_t second = first == m - 1 ? 0 : m - 1, secondWeight = UINT32_MAX;
   for (uint32_t i = 0; i < m; ++i)
-    if (WantedAt(p, i) != WantedAt(p, first) && Weight(p, i) < secondWeight) second = i, secondWeight = Weight(p, i);
+    if (const uint32_t w = weight(i); w < secondWeight && uint8_t(p.bytes[i] | caseBitAt(i)) != firstWanted)
+      second = i, secondWeight = w;
   uint32_t third = second, thirdWeight = UINT32_MAX;
   for (uint32_t i = 0; i < m; ++i)
-    if (i != first && i != second && Weight(p, i) < thirdWeight) third = i, thirdWeight = Weight(p, i);
+    if (const uint32_t w = weight(i); w < thirdWeight && i != first && i != second) third = i, thirdWeight = w;
+  return {first, m == 1 ? first : second, m == 1 ? first : third};
+}
+
+RarePair ChooseRarePair(const SearchPattern& p) {
+  RarestOffsets offsets{};
+  switch (p.mode) {
+    case SearchMode::kExact:
+      offsets = FindRarestOffsets(p, [](uint32_t) { return uint8_t(0); });
+      break;
+    case SearchMode::kFolded:
+      offsets = FindRarestOffsets(p, [&](uint32_t i) { return LetterCaseBit(p.bytes[i]); });
+      break;
+    case SearchMode::kFoldedVerified:
+      offsets = FindRarestOffsets(p, [&](uint32_t i) { return p.caseBits[i]; });
+      break;
+  }
   RarePair pair{};
-  pair.first = first;
-  pair.firstCaseBit = CaseBitAt(p, first);
-  pair.firstByte = WantedAt(p, first);
-  pair.second = m == 1 ? first : second;
-  pair.secondCaseBit = CaseBitAt(p, pair.second);
-  pair.secondByte = WantedAt(p, pair.second);
-  SetThird(pair, p, m == 1 ? first : third);
+  pair.first = offsets.first;
+  pair.firstCaseBit = CaseBitAt(p, offsets.first);
+  pair.firstByte = WantedAt(p, offsets.first);
+  pair.second = offsets.second;
+  pair.secondCaseBit = CaseBitAt(p, offsets.second);
+  pair.secondByte = WantedAt(p, offsets.second);
+  SetThird(pair, p, offsets.third);
   return pair;
 }
 
@@ -219,24 +254,18 @@ uint32_t FindWithChains(SearchPlan& plan, const VectorScans& scans, const uint8_
 
 }  // namespace
 
-uint8_t CaseBitAt(const SearchPattern& pattern, uint32_t i) {
-  switch (pattern.mode) {
-    case SearchMode::kExact: return 0;
-    case SearchMode::kFolded: return LetterCaseBit(pattern.bytes[i]);
-    case SearchMode::kFoldedVerified: return pattern.caseBits[i];
-  }
-  return 0;
-}
-
 SearchPlan PlanByteSearch(const uint8_t* pattern, uint32_t m, uint32_t rangeLength) {
   SearchPlan plan;
-  FillPattern(plan.pattern, pattern, m, SearchMode::kExact, nullptr, nullptr);
   // One byte takes the one-byte scan at every length: it reads a short
-  // range a byte at a time anyway.
+  // range a byte at a time anyway. That scan reads the byte alone, so the
+  // pattern's other fields are left unfilled.
   if (m == 1) {
+    plan.pattern.bytes = pattern;
+    plan.pattern.m = 1;
     StartPlan(plan, ScanPath::kOneByte, false);
     return plan;
   }
+  FillPattern(plan.pattern, pattern, m, SearchMode::kExact, nullptr, nullptr);
   if (rangeLength <= kShortRange) {
     StartPlan(plan, ScanPath::kShortRange, false);
     return plan;

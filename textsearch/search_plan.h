@@ -65,9 +65,6 @@ struct SearchPlan {
   SimdLevel level;
 };
 
-// The case bit of pattern byte i under the pattern's mode.
-uint8_t CaseBitAt(const SearchPattern& pattern, uint32_t i);
-
 // pattern holds m ≥ 1 bytes; for kFoldedVerified, caseBits and wanted hold m
 // bytes each, filled by MarkOneByteLetters. rangeLength is the length of the
 // range the plan will search.
