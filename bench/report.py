@@ -541,11 +541,11 @@ def small_table(r):
     services = {p: r.time("small", "host", "services", "lock_unlock", p) for p in ("linux", "wine")}
     if services["linux"]:
         note += ("\nEvery character search locks and unlocks Source and find through the host, on both sides. In "
-                 "the stand-in host, which records each call, those four calls alone take "
+                 "the stand-in host, which keeps no record during the benchmarks but checks that the locks "
+                 "are undone in order, those four calls alone take "
                  f"{services['linux'] * 1e9:.0f} ns on Linux and "
-                 f"{fmt(services['wine'] and services['wine'] * 1e9, 0)} ns under Wine (its C runtime's heap "
-                 "serves the record), a shared cost that pulls the character methods' ratios towards 1 and "
-                 "the DLL's times on small Sources up.\n")
+                 f"{fmt(services['wine'] and services['wine'] * 1e9, 0)} ns under Wine, a shared cost that "
+                 "pulls the character methods' ratios towards 1 and the DLL's times on small Sources up.\n")
     return table(["corpus", "bytes", "method", ".so ns", "straightforward ns", "÷ worst", "DLL ns",
                   "straightforward ns", "÷ worst", "memchr ns"], rows) + note
 

@@ -540,8 +540,9 @@ void RegisterLoop(const Implementation& ours, uint32_t mib) {
 
 // The stand-in host's string services alone, called as every character
 // search calls them: Source and find locked, then both unlocked. The stand-in
-// records each call, which a real host does not; this is that share of the
-// small character searches' time.
+// keeps no record here, but queues each lock to check that the unlocks come
+// in order, which a real host need not; this is that share of the small
+// character searches' time.
 void RegisterHostServices(const Needle& needle) {
   Register("small/host/services/lock_unlock", benchmark::kNanosecond,
            [needle](benchmark::State& state, const std::string& name) {
