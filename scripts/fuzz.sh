@@ -7,7 +7,8 @@
 #
 # fuzz.sh --campaign [--workers N] [--minutes M] [TARGET...]: one campaign.
 # N worker processes (default: the machine's cores) share the targets: one
-# for call_parser, the rest split evenly among the search targets; each target runs
+# for call_parser, the rest split among the search targets by their time an
+# input (byte_search two workers to char_search's one); each target runs
 # for M minutes (default 25, at most 30) from fresh: the seeds of fuzz/corpus/
 # and those fuzz/make_seeds.py writes (hostile and dense texts up to 8 MiB),
 # with inputs up to 256 KiB reached from the start. A search target's workers
@@ -151,18 +152,34 @@ mkdir -p "$campaign_dir/logs" "$campaign_dir/coverage"
 python3 fuzz/make_seeds.py "$campaign_dir/seeds"
 check_seeds "$campaign_dir/seeds"
 
-# One worker for the call parser, whose inputs are short and which runs
-# several times as many a second as a search target; the search targets run
-# at about the same rate a worker, so they share the rest evenly, the
-# character searches taking what does not divide evenly.
+# One worker for the call parser, whose inputs are short and which runs many
+# times as many a second as a search target. The search targets share the
+# rest by weight, as a byte search's input takes about twice a character
+# search's (a campaign of 7 workers each: 5.7 and 9.8 million in the first 16
+# minutes): byte_search weighs 2, char_search 1, each share rounded and the
+# last target taking what is left.
+declare -A weight=([byte_search]=2 [char_search]=1)
 search_targets=()
 for target in "${targets[@]}"; do [[ $target == char_* ]] && search_targets+=("$target"); done
 for target in "${targets[@]}"; do [[ $target == byte_* ]] && search_targets+=("$target"); done
 declare -A share
 left=$workers
 if [[ " ${targets[*]} " == *" call_parser "* ]]; then share[call_parser]=1; left=$((left - 1)); fi
+total_weight=0
+for target in "${search_targets[@]}"; do total_weight=$((total_weight + weight[$target])); done
 for i in "${!search_targets[@]}"; do
-  share[${search_targets[$i]}]=$((left / ${#search_targets[@]} + (i < left % ${#search_targets[@]} ? 1 : 0)))
+  target=${search_targets[$i]}
+  if [ $((i + 1)) = ${#search_targets[@]} ]; then
+    share[$target]=$left
+  else
+    share[$target]=$(((left * weight[$target] + total_weight / 2) / total_weight))
+    [ "${share[$target]}" -ge 1 ] || share[$target]=1
+    # Leave one worker for each target still to come.
+    [ "${share[$target]}" -le $((left - (${#search_targets[@]} - i - 1))) ] ||
+      share[$target]=$((left - (${#search_targets[@]} - i - 1)))
+  fi
+  total_weight=$((total_weight - weight[$target]))
+  left=$((left - share[$target]))
 done
 
 seconds=$((minutes * 60))
