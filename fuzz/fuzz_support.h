@@ -1,18 +1,14 @@
 // What the fuzz targets share beyond test_support's model and checks and
 // the input reader (testing/fuzz_input.h): textsearch's linked code started
-// once through REALPluginMain on the stand-in host, String arguments that
-// keep their memory from call to call, an input's SIMD level, and the end of
+// once through REALPluginMain on the stand-in host, an input's SIMD level, and the end of
 // the run on the first difference, so that libFuzzer keeps the input.
 #pragma once
 
 #include <limits.h>
-#include <sanitizer/asan_interface.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -24,6 +20,7 @@
 #include <vector>
 
 #include "testing/fuzz_input.h"
+#include "testing/held_string.h"
 #include "testing/host_checks.h"
 #include "testing/linear_model.h"
 #include "testing/linked_textsearch.h"
@@ -80,67 +77,7 @@ void Trace(const Describe& describe) {
   if (tracing) fprintf(stderr, "fuzz: call: %s\n", describe().c_str());
 }
 
-// A String argument that keeps its pages from call to call: the stand-in
-// host's GuardedString maps, fills and unmaps fresh ones for every argument,
-// which on long texts costs more than the search. The layout is the same:
-//   [record, at the page's end] [guard] [..., text ending at the page's end] [guard]
-// and the bytes before the text are poisoned for AddressSanitizer, so that a
-// read before the text is reported as one past its end is. The text is
-// written in place (Place, then the bytes), not copied there.
-class HeldString {
- public:
-  HeldString() = default;
-  HeldString(const HeldString&) = delete;
-  HeldString& operator=(const HeldString&) = delete;
-  ~HeldString() { Unmap(); }
-
-  // Lays out a text of size bytes, until the next Place, and gives where
-  // its bytes go; the caller writes all of them.
-  char* Place(size_t size) {
-    const size_t bytes = size + 1;  // + the junk byte before the text
-    if (bytes > contentPages_ * kPage) Map(std::max(contentPages_ * 2, (bytes + kPage - 1) / kPage));
-    uint8_t* const buffer = base_ + (2 + contentPages_) * kPage - bytes;
-    // Only the stretch between the last text's start and this one's changes.
-    if (buffer < buffer_) ASAN_UNPOISON_MEMORY_REGION(buffer, buffer_ - buffer);
-    if (buffer > buffer_) ASAN_POISON_MEMORY_REGION(buffer_, buffer - buffer_);
-    buffer_ = buffer;
-    buffer[0] = standin::kJunkByte;
-    *record_ = {standin::kJunkWord, buffer, standin::kJunkWord, uint32_t(size)};
-    size_ = size;
-    return reinterpret_cast<char*>(buffer + 1);
-  }
-  std::string_view text() const { return {reinterpret_cast<const char*>(buffer_ + 1), size_}; }
-  uint32_t word() const { return standin::Word(record_); }
-
- private:
-  static inline const size_t kPage = size_t(sysconf(_SC_PAGESIZE));
-
-  // The shadow of unmapped pages keeps its poison for whatever is mapped there next.
-  void Unmap() {
-    if (!base_) return;
-    ASAN_UNPOISON_MEMORY_REGION(base_ + 2 * kPage, buffer_ - (base_ + 2 * kPage));
-    munmap(base_, (3 + contentPages_) * kPage);
-  }
-
-  void Map(size_t contentPages) {
-    Unmap();
-    const size_t size = (3 + contentPages) * kPage;
-    void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED) Fail("cannot map " + std::to_string(size) + " bytes for a string");
-    base_ = static_cast<uint8_t*>(pages);
-    contentPages_ = contentPages;
-    mprotect(base_ + kPage, kPage, PROT_NONE);
-    mprotect(base_ + (2 + contentPages) * kPage, kPage, PROT_NONE);
-    record_ = reinterpret_cast<HostString*>(base_ + kPage - sizeof(HostString));
-    buffer_ = base_ + 2 * kPage;  // nothing poisoned yet
-  }
-
-  uint8_t* base_ = nullptr;
-  size_t contentPages_ = 0;
-  HostString* record_ = nullptr;
-  uint8_t* buffer_ = nullptr;  // the text's junk byte; the content pages before it are poisoned
-  size_t size_ = 0;
-};
+using test_support::HeldString;
 
 // The SIMD level of an input's searches, from its first byte: bit 0 set
 // holds them to SSE2, the level of processors without AVX2; clear, they run

@@ -11,13 +11,13 @@
 # input (byte_search two workers to char_search's one); each target runs
 # for M minutes (default 25, at most 30) from fresh: the seeds of fuzz/corpus/
 # and those fuzz/make_seeds.py writes (hostile and dense texts up to 8 MiB),
-# with inputs up to 256 KiB reached from the start. A search target's workers
-# are half the linux-fuzz build (AddressSanitizer and UBSan; rounded down, at least one) and
-# half the linux-fuzz-fast build (UBSan, a read past a string's end stopped by
-# its guard page), sharing one corpus. Then every target's final
-# corpus runs once under the linux-fuzz-coverage build, and the report goes
-# to docs/fuzzing-report.md: executions, time, corpus, findings, and the
-# coverage of textsearch's code. Fails on any finding.
+# with inputs up to 256 KiB reached from the start. Half of a search
+# target's workers (rounded down, at least one) run the linux-fuzz build
+# (AddressSanitizer and UBSan), the others the linux-fuzz-fast build (UBSan;
+# a read past a string's end meets its guard page), all on one corpus. Then
+# every target's final corpus runs once under the linux-fuzz-coverage build,
+# and the report goes to docs/fuzzing-report.md: executions, time, corpus,
+# findings, and the coverage of textsearch's code. Fails on any finding.
 #
 # Targets: byte_search char_search call_parser; all by default. The search
 # targets' inputs run at SSE2 or at the processor's SIMD level, as their
@@ -155,9 +155,9 @@ check_seeds "$campaign_dir/seeds"
 # One worker for the call parser, whose inputs are short and which runs many
 # times as many a second as a search target. The search targets share the
 # rest by weight, as a byte search's input takes about twice a character
-# search's (a campaign of 7 workers each: 5.7 and 9.8 million in the first 16
-# minutes): byte_search weighs 2, char_search 1, each share rounded and the
-# last target taking what is left.
+# search's (30 minutes, 7 workers each: 8.7 and 16.8 million executions):
+# byte_search weighs 2, char_search 1, each share rounded and the last
+# target taking what is left.
 declare -A weight=([byte_search]=2 [char_search]=1)
 search_targets=()
 for target in "${targets[@]}"; do [[ $target == char_* ]] && search_targets+=("$target"); done
