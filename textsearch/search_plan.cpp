@@ -54,20 +54,20 @@ struct RarestOffsets {
 
 // The rarest offset first; then the rarest of another wanted value, failing
 // that the offset farthest from the first; then the rarest of the rest, or
-// the second again for a two-byte pattern. caseBitAt(i) is the mode's case
-// bit of byte i, taken out of the passes, which on a long pattern cost as
-// much as a search.
-template <typename CaseBitAt>
-RarestOffsets FindRarestOffsets(const SearchPattern& p, CaseBitAt caseBitAt) {
+// the second again for a two-byte pattern. caseBitOf(i) is the mode's case
+// bit of byte i, chosen once outside the passes, which on a long pattern
+// cost as much as a search.
+template <typename CaseBitOf>
+RarestOffsets FindRarestOffsets(const SearchPattern& p, CaseBitOf caseBitOf) {
   const uint32_t m = p.m;
-  const auto weight = [&](uint32_t i) { return WeightOf(p.bytes[i], caseBitAt(i)); };
+  const auto weight = [&](uint32_t i) { return WeightOf(p.bytes[i], caseBitOf(i)); };
   uint32_t first = 0, firstWeight = weight(0);
   for (uint32_t i = 1; i < m; ++i)
     if (const uint32_t w = weight(i); w < firstWeight) first = i, firstWeight = w;
-  const uint8_t firstWanted = uint8_t(p.bytes[first] | caseBitAt(first));
+  const uint8_t firstWanted = uint8_t(p.bytes[first] | caseBitOf(first));
   uint32_t second = first == m - 1 ? 0 : m - 1, secondWeight = UINT32_MAX;
   for (uint32_t i = 0; i < m; ++i)
-    if (const uint32_t w = weight(i); w < secondWeight && uint8_t(p.bytes[i] | caseBitAt(i)) != firstWanted)
+    if (const uint32_t w = weight(i); w < secondWeight && uint8_t(p.bytes[i] | caseBitOf(i)) != firstWanted)
       second = i, secondWeight = w;
   uint32_t third = second, thirdWeight = UINT32_MAX;
   for (uint32_t i = 0; i < m; ++i)
