@@ -5,7 +5,8 @@
                        --command TEXT --out FILE --target=NAME...
 
 Reads, under DIR: logs/TARGET/BUILD/fuzz-*.log (one per worker, with
-libFuzzer's final figures; BUILD linux-fuzz or linux-fuzz-fast), logs/TARGET.status, corpus/TARGET/, findings/TARGET/ and
+libFuzzer's final figures; BUILD linux-fuzz or linux-fuzz-fast),
+logs/TARGET.status, corpus/TARGET/, findings/TARGET/ and
 coverage/textsearch.json (llvm-cov export over the final corpora). Writes a
 Markdown report: per target its workers, time, executions, corpus and
 findings; the coverage of each source file and of each function of the
@@ -214,10 +215,13 @@ def main():
                     for build, name in BUILDS]
         by_build = [(name, logs) for name, logs in by_build if logs]
         logs = [log for _, logs_of_build in by_build for log in logs_of_build]
-        figures = [final_figures(log) for log in logs]
+        figures_of = {log: final_figures(log) for log in logs}
+        figures = list(figures_of.values())
         executions = sum(f.get("number_of_executed_units", 0) for f in figures)
-        build_executions = [(name, len(build_logs), sum(final_figures(log).get("number_of_executed_units", 0)
-                                                         for log in build_logs)) for name, build_logs in by_build]
+        # Each build that ran: its name, its workers and their executions.
+        build_executions = [(name, len(build_logs),
+                             sum(figures_of[log].get("number_of_executed_units", 0) for log in build_logs))
+                            for name, build_logs in by_build]
         workers_text = f"{len(logs)} ({' + '.join(f'{n} {name}' for name, n, _ in build_executions)})"
         executions_text = (f"{count_text(executions)} ({' + '.join(count_text(e) for _, _, e in build_executions)})"
                            if len(build_executions) > 1 else count_text(executions))
