@@ -362,6 +362,23 @@ TEST_P(VectorScanTest, CharacterSearchWhereEveryHitFallsMidCharacter) {
   }
 }
 
+// A one-byte needle that stands as the second byte of a character every few
+// blocks, the gaps between of every length around the blocks' and the
+// rounds' (the scan stays with the blocks for a few quiet ones, then goes
+// back to the rounds), and one occurrence of its own somewhere among them.
+TEST_P(VectorScanTest, OneByteNeedleThatIsASecondByteEveryFewBlocks) {
+  for (uint32_t gap : {0u, 1u, 30u, 31u, 32u, 63u, 64u, 65u, 127u, 200u, 255u, 256u, 257u, 300u}) {
+    std::string source;
+    for (uint32_t i = 0; source.size() < 6000; ++i) source += "\x82" "A" + std::string(gap + i % 3, 'x');
+    for (size_t own : {source.size() / 3 + 1, source.size() - 1}) {
+      std::string withOwn = source;
+      withOwn.insert(own, "A");  // after an x or after a character: a boundary either way
+      for (int16_t matchMode : {0, 2}) CheckCharSearch(matchMode, 1, withOwn, "A", "gap " + std::to_string(gap));
+    }
+    CheckCharSearch(2, 1, source, "A", "without one, gap " + std::to_string(gap), 0);
+  }
+}
+
 // A pattern made of the text's own commonest bytes: the filter's pair
 // matches nearly everywhere, and the byte that tells the false starts apart
 // becomes its third for the rest of the scan. The answer stays the leftmost.
