@@ -364,8 +364,8 @@ TEST_P(VectorScanTest, CharacterSearchWhereEveryHitFallsMidCharacter) {
 
 // A one-byte needle that stands as the second byte of a character every few
 // blocks, the gaps between of every length around the blocks' and the
-// rounds' (the scan stays with the blocks for a few quiet ones, then goes
-// back to the rounds), and one occurrence of its own somewhere among them.
+// rounds' (once it agrees, the scan goes on block by block through every
+// gap), and one occurrence of its own somewhere among them.
 TEST_P(VectorScanTest, OneByteNeedleThatIsASecondByteEveryFewBlocks) {
   for (uint32_t gap : {0u, 1u, 30u, 31u, 32u, 63u, 64u, 65u, 127u, 200u, 255u, 256u, 257u, 300u}) {
     std::string source;
