@@ -185,17 +185,18 @@ TEST_F(CharSearchTest, StringServicesAreBoundOnceAndAbsentOnesAskedForAtEveryUse
 }
 
 // The verified search's work buffers, with the code linked in and the
-// allocator able to fail.
+// allocator able to fail. A pattern up to 256 bytes keeps them on the stack.
 
 using WorkBufferTest = InProcessTextsearchTest;
 
 TEST_F(WorkBufferTest, VerifiedSearchReleasesBothBuffersOnceOnEveryPath) {
-  standin::GuardedString source("\x58\x82\x41" "x\x82\x61"), find("x\x82\x61");
+  const std::string dots(300, '.');
+  standin::GuardedString source(dots + "\x58\x82\x41" + dots + "x\x82\x61"), find(dots + "x\x82\x61");
   for (int failing : {0, 1, 2}) {
     work_buffers::ResetCounts();
     work_buffers::FailAllocation(failing);
     standin::ClearHostRecord();
-    EXPECT_EQ(xsr_InStr(source, find), failing ? 0 : 3) << "allocation " << failing << " failing";
+    EXPECT_EQ(xsr_InStr(source, find), failing ? 0 : 303) << "allocation " << failing << " failing";
     EXPECT_EQ(work_buffers::Outstanding(), 0) << "allocation " << failing << " failing";
     EXPECT_EQ(work_buffers::Allocations(), failing ? failing - 1 : 2);
     EXPECT_EQ(standin::HeldLocks(), 0);
@@ -204,12 +205,16 @@ TEST_F(WorkBufferTest, VerifiedSearchReleasesBothBuffersOnceOnEveryPath) {
   EXPECT_TRUE(standin::LocksPairedInOrder());
 }
 
-TEST_F(WorkBufferTest, OnlyTheVerifiedSearchAllocates) {
-  standin::GuardedString source("xxABC\x82\xA0\x83\x41"), letters("abc"), kana("\x82\xA0"), mixed("c\x82\xA0"),
-      verified("c\x82\xA0\x83\x41");
+TEST_F(WorkBufferTest, OnlyTheVerifiedSearchOfALongPatternAllocates) {
+  const std::string dots(257, '.');
+  standin::GuardedString source("xxABC\x82\xA0\x83\x41" + dots + "C\x82\xA0\x83\x41"), letters("abc"), kana("\x82\xA0"),
+      mixed("c\x82\xA0"), verified("c\x82\xA0\x83\x41"), verified256(dots.substr(0, 251) + "c\x82\xA0\x83\x41"),
+      verified257(dots.substr(0, 252) + "c\x82\xA0\x83\x41");
   for (const standin::GuardedString* find : {&letters, &kana, &mixed}) EXPECT_NE(xsr_InStr(source, *find), 0);
-  EXPECT_EQ(work_buffers::Allocations(), 0);
   EXPECT_EQ(xsr_InStr(source, verified), 5);
+  EXPECT_EQ(xsr_InStr(source, verified256), 14);
+  EXPECT_EQ(work_buffers::Allocations(), 0);
+  EXPECT_EQ(xsr_InStr(source, verified257), 13);
   EXPECT_EQ(work_buffers::Allocations(), 2);
 }
 

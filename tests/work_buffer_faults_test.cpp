@@ -21,17 +21,22 @@ struct VerifiedCase {
   int32_t expected;
 };
 
+// Patterns up to 256 bytes keep their case bits on the stack; these take the
+// heap, and each begins with 300 dots, so each candidate is one character
+// of the text followed by the same 300.
+const std::string kDots(300, '.');
+
 // A candidate and a match past the first blocks of 32 bytes.
-const std::string kLongText = std::string(70, 'x') + "B\x82\x41" "b\x82\x61" "AB";
+const std::string kLongText = std::string(70, 'x') + kDots + "B\x82\x41" + kDots + "b\x82\x61" "AB";
 
 const VerifiedCase kCases[] = {
-    {"a match at the start", 1, "x\x82\x61zz", "X\x82\x61", 1},
-    {"a candidate rejected, then a match", 1, "X\x82" "Ax\x82\x61", "x\x82\x61", 3},
-    {"every candidate rejected", 1, "X\x82" "AX\x82" "A", "x\x82\x61", 0},
-    {"a match past Start", 3, "x\x82\x61x\x82\x61", "x\x82\x61", 3},
-    {"a match before Start only", 4, "x\x82\x61x\x82\x41", "x\x82\x61", 0},
-    {"a long text walked in blocks", 2, kLongText, "b\x82\x61", 73},
-    {"find longer than the rest of the text", 1, "x\x82", "x\x82\x61", 0},
+    {"a match at the start", 1, kDots + "x\x82\x61zz", kDots + "X\x82\x61", 1},
+    {"a candidate rejected, then a match", 1, kDots + "X\x82" "A" + kDots + "x\x82\x61", kDots + "x\x82\x61", 303},
+    {"every candidate rejected", 1, kDots + "X\x82" "A" + kDots + "X\x82" "A", kDots + "x\x82\x61", 0},
+    {"a match past Start", 3, "x\x82\x61" + kDots + "x\x82\x61", kDots + "x\x82\x61", 3},
+    {"a match before Start only", 4, kDots + "x\x82\x61" + kDots + "x\x82\x41", kDots + "x\x82\x61", 0},
+    {"a long text walked in blocks", 2, kLongText, kDots + "b\x82\x61", 373},
+    {"find longer than the rest of the text", 1, kDots + "x\x82", kDots + "x\x82\x61", 0},
 };
 
 class WorkBufferFaultTest : public InProcessTextsearchTest {
@@ -78,12 +83,14 @@ TEST_F(WorkBufferFaultTest, EitherAllocationFailingGivesZeroAndTheNextSearchIsUn
 
 TEST_F(WorkBufferFaultTest, AFailureInWaitingIsLeftForTheNextSearchThatAllocates) {
   work_buffers::FailAllocation(1);
-  // None of these gets as far as the buffers: other modes, and the ways out
-  // before the search begins.
+  // None of these gets as far as the buffers: other modes, a pattern short
+  // enough for the stack, and the ways out before the search begins.
   const VerifiedCase noAllocation[] = {
       {"an exact search", 1, "ab\x82\x61", "\x82\x61", 3},
       {"a folded search", 1, "xxABC", "abc", 3},
-      {"Start past the end", 9, "x\x82\x61", "x\x82\x61", 0},
+      {"a verified search of 256 bytes", 1, "." + kDots.substr(0, 253) + "x\x82\x61",
+       kDots.substr(0, 253) + "X\x82\x61", 2},
+      {"Start past the end", 9, "x\x82\x61", kDots + "x\x82\x61", 0},
   };
   for (const VerifiedCase& c : noAllocation) EXPECT_EQ(Search(c, c.name), c.expected) << c.name;
   EXPECT_EQ(work_buffers::Allocations(), 0);

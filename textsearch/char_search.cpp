@@ -23,16 +23,28 @@ SearchMode ChooseSearchMode(int16_t matchMode, const uint8_t* pattern, uint32_t 
 
 namespace {
 
+// The verified mode's case bits of a pattern up to this long stay on the
+// stack. Two allocations and their releases cost more than the search of a
+// 64-byte Source: about 80 ns of a 230 ns call with glibc's heap, and
+// 200 ns of 450 under Wine's.
+constexpr uint32_t kCaseBitsOnStack = 256;
+
 // The leftmost match from searchStart, a boundary, or end; *chars counts the
-// characters in [searchStart, match). Only the verified mode needs memory:
-// the case bits of a pattern of any length; without it there is no answer.
+// characters in [searchStart, match). Only the verified mode of a longer
+// pattern needs memory, the case bits of a pattern of any length; without
+// it there is no answer.
 const uint8_t* FindFrom(const uint8_t* searchStart, const uint8_t* end, const uint8_t* pattern, uint32_t m,
                         uint32_t* chars) {
   const SearchMode mode = ChooseSearchMode(g_matchMode, pattern, m);
+  uint8_t caseBitsOnStack[kCaseBitsOnStack], wantedOnStack[kCaseBitsOnStack];
   uint8_t *caseBits = nullptr, *wanted = nullptr;
-  if (mode == SearchMode::kFoldedVerified) {
+  const bool onHeap = mode == SearchMode::kFoldedVerified && m > kCaseBitsOnStack;
+  if (onHeap) {
     caseBits = static_cast<uint8_t*>(AllocateWorkBuffer(m + 1));
     wanted = caseBits ? static_cast<uint8_t*>(AllocateWorkBuffer(m + 1)) : nullptr;
+  } else if (mode == SearchMode::kFoldedVerified) {
+    caseBits = caseBitsOnStack;
+    wanted = wantedOnStack;
   }
   const uint8_t* hit = end;
   if (mode != SearchMode::kFoldedVerified || wanted) {
@@ -42,8 +54,8 @@ const uint8_t* FindFrom(const uint8_t* searchStart, const uint8_t* end, const ui
     hit = searchStart + found.at;
     *chars = found.chars;
   }
-  if (wanted) ReleaseWorkBuffer(wanted);
-  if (caseBits) ReleaseWorkBuffer(caseBits);
+  if (onHeap && wanted) ReleaseWorkBuffer(wanted);
+  if (onHeap && caseBits) ReleaseWorkBuffer(caseBits);
   return hit;
 }
 

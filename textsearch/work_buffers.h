@@ -1,5 +1,6 @@
-// Heap memory for the verified folded search, the one search that needs any.
-// The plugin takes it from the C heap; tests link a version that can fail.
+// Heap memory for the verified folded search of a long pattern, the one search
+// that needs any. The plugin takes it from the C heap; tests link a version
+// that can fail.
 #pragma once
 
 #include <stddef.h>
