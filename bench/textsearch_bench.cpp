@@ -252,11 +252,12 @@ class Texts {
 std::unique_ptr<Texts> g_texts;
 
 // The timed loop around search, an answer of a 1-based position, after one
-// checked call outside it. Searches that call the host's string services
-// have the stand-in's record of those calls emptied now and then, untimed.
+// checked call outside it. Nothing else runs in the loop: pausing the timer
+// reads the thread's CPU time, which under Wine is a read of /proc and cost
+// the small character searches there about 100 ns a call when it was done
+// every 1024 calls.
 template <typename Search>
-void Measure(benchmark::State& state, const std::string& name, int32_t expected, uint32_t bytes,
-             bool callsHostServices, Search search) {
+void Measure(benchmark::State& state, const std::string& name, int32_t expected, uint32_t bytes, Search search) {
   if (!g_checked.count(name)) {
     const int32_t answer = search();
     if (answer != expected) {
@@ -267,16 +268,7 @@ void Measure(benchmark::State& state, const std::string& name, int32_t expected,
     }
     g_checked.insert(name);
   }
-  standin::ClearHostRecord();
-  uint32_t calls = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(search());
-    if (callsHostServices && ++calls % 1024 == 0) {
-      state.PauseTiming();
-      standin::ClearHostRecord();
-      state.ResumeTiming();
-    }
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(search());
   state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
   state.counters["text_bytes"] = bytes;  // what one search reads, for the report
 }
@@ -351,7 +343,7 @@ void RegisterMethod(const std::string& name, benchmark::TimeUnit unit, const Imp
     const int32_t expected = strings == Strings::kAbsentByte ? 0
                              : byCharacter                  ? text->haystack.charPosition
                                                             : text->haystack.bytePosition;
-    Measure(state, name, expected, text->n(), byCharacter,
+    Measure(state, name, expected, text->n(),
             [search, &arguments] { return int32_t(standin::CallMethod(*search, arguments)); });
   });
 }
@@ -361,7 +353,7 @@ void RegisterPeer(const std::string& name, TextFor textFor,
                   int32_t (*peer)(const uint8_t*, uint32_t, const uint8_t*, uint32_t)) {
   Register(name, benchmark::kMillisecond, [=](benchmark::State& state, const std::string& name) {
     InUse* text = textFor();
-    Measure(state, name, text->haystack.bytePosition, text->n(), false,
+    Measure(state, name, text->haystack.bytePosition, text->n(),
             [text, peer] { return peer(text->text(), text->n(), text->needle(), text->m()); });
   });
 }
@@ -374,7 +366,7 @@ void RegisterMemchrText(const std::string& name, TextFor textFor) {
     InUse* text = textFor();
     uint8_t lacked;
     const uint8_t* bytes = text->Lacking(&lacked);
-    Measure(state, name, 0, text->n(), false, [text, bytes, lacked] { return peers::Memchr(bytes, text->n(), &lacked, 1); });
+    Measure(state, name, 0, text->n(), [text, bytes, lacked] { return peers::Memchr(bytes, text->n(), &lacked, 1); });
   });
 #else
   (void)name, (void)textFor;
@@ -386,7 +378,7 @@ void RegisterIconvRoute(const std::string& name, TextFor textFor) {
   Register(name, benchmark::kMillisecond, [=](benchmark::State& state, const std::string& name) {
     static peers::IconvRoute route;
     InUse* text = textFor();
-    Measure(state, name, text->haystack.charPosition, text->n(), false,
+    Measure(state, name, text->haystack.charPosition, text->n(),
             [text] { return route.Find(text->text(), text->n(), text->needle(), text->m()); });
   });
 }
@@ -525,7 +517,7 @@ void RegisterLoop(const Implementation& ours, uint32_t mib) {
       const uint32_t source = standin::Word(in->source->get()), find = standin::Word(in->find->get());
       // Past a whole match: its length in the positions the method counts.
       const int32_t step = int32_t(byCharacter ? bench::CountCharacters(in->needle(), in->m()) : in->m());
-      Measure(state, name, byCharacter ? matches.characters : matches.bytes, in->n(), byCharacter, [=] {
+      Measure(state, name, byCharacter ? matches.characters : matches.bytes, in->n(), [=] {
         int32_t count = 0;
         for (int32_t p = int32_t(standin::CallMethod(*search, {1, source, find})); p > 0;
              p = int32_t(standin::CallMethod(*search, {uint32_t(p + step), source, find})))
@@ -552,7 +544,7 @@ void RegisterHostServices(const Needle& needle) {
              InUse* text = g_texts->Small(needle);
              const HostString* source = text->source->get();
              const HostString* find = text->find->get();
-             Measure(state, name, 1, text->n(), true, [=] {
+             Measure(state, name, 1, text->n(), [=] {
                lock(source);
                lock(find);
                unlock(source);
