@@ -64,8 +64,13 @@ void LockHostString(const HostString* string);
 void UnlockHostString(const HostString* string);
 
 // Plain reads of a string record; a null reference reads as the empty string.
-const uint8_t* HostStringData(const HostString* string);
-uint32_t HostStringLength(const HostString* string);
+// Inline, because a search of a short Source takes a few dozen nanoseconds
+// and a call into position-independent code costs a few of them.
+inline const uint8_t* HostStringData(const HostString* string) {
+  static const uint8_t kEmptyString[1] = {0};  // the content of a null reference; never written
+  return string ? string->buffer + 1 : kEmptyString;
+}
+inline uint32_t HostStringLength(const HostString* string) { return string ? string->length : 0; }
 
 // Registers a table of method records in table order.
 template <size_t N>

@@ -35,9 +35,16 @@ SimdLevel ProcessorSimdLevel() {
   return g_detected ? SimdLevel::kAvx2 : SimdLevel::kSse2;
 }
 
-SimdLevel ActiveSimdLevel() {
+int g_activeSimdLevel = -1;
+
+SimdLevel WorkOutActiveSimdLevel() {
   const SimdLevel processor = ProcessorSimdLevel();
-  return processor < g_cap ? processor : g_cap;
+  const SimdLevel active = processor < g_cap ? processor : g_cap;
+  g_activeSimdLevel = int(active);
+  return active;
 }
 
-void CapSimdLevel(SimdLevel cap) { g_cap = cap; }
+void CapSimdLevel(SimdLevel cap) {
+  g_cap = cap;
+  g_activeSimdLevel = -1;
+}

@@ -12,8 +12,13 @@ enum class SimdLevel { kSse2, kAvx2 };
 // kept for the process.
 SimdLevel ProcessorSimdLevel();
 
-// The level the searches use: the processor's, held down by the cap.
-SimdLevel ActiveSimdLevel();
+// The level the searches use: the processor's, held down by the cap. Read
+// inline by every search; worked out on the first and after a new cap.
+extern int g_activeSimdLevel;  // a SimdLevel, or -1 until worked out
+SimdLevel WorkOutActiveSimdLevel();
+inline SimdLevel ActiveSimdLevel() {
+  return g_activeSimdLevel >= 0 ? SimdLevel(g_activeSimdLevel) : WorkOutActiveSimdLevel();
+}
 
 // The one switch that holds the searches to a lower level, for tests and
 // benchmarks; never reached from the host. The plugin variant built as
