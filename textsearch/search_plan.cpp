@@ -157,16 +157,41 @@ uint32_t FindInShortRange(const SearchPattern& p, const uint8_t* text, uint32_t 
   return n;
 }
 
-// A short range of a character search, n ≥ m: one character at a time,
-// each start verified whole.
-SearchResult FindCharsInShortRange(const SearchPattern& p, const uint8_t* text, uint32_t n) {
+// A short range of a character search, n ≥ m: the starts whose first and
+// last bytes agree, 16 at a time as in a byte search, then one at a time;
+// the count walks from one such start to the next, in blocks, and a start
+// it steps over stands on a second byte. Stopping at every character cost
+// a 64-byte Source of Japanese text more than the rest of the call.
+SearchResult FindCharsInShortRange(const SearchPattern& p, const VectorScans& scans, const uint8_t* text,
+                                   uint32_t n) {
   const uint32_t m = p.m;
+  const uint8_t* const end = text + n;
+  const uint8_t firstCaseBit = CaseBitAt(p, 0), lastCaseBit = CaseBitAt(p, m - 1);
+  const uint8_t firstWanted = WantedAt(p, 0), lastWanted = WantedAt(p, m - 1);
+  const uint8_t* walker = text;
   uint32_t chars = 0;
-  for (uint32_t at = 0; m <= n - at; ++chars) {
-    if (uint8_t(text[at] | p.headCaseBits[0]) == p.head[0] && FirstDifference(p, text + at, n - at) == m)
-      return {at, chars};
-    at = uint32_t(StepChar(text + at, text + n) - text);
+  // The start's characters counted; true when it is a boundary and matches.
+  auto matchesAt = [&](uint32_t start) {
+    if (text + start < walker) return false;  // stepped over: a second byte
+    walker = scans.advanceCountingChars(walker, text + start, end, &chars);
+    return walker == text + start && FirstDifference(p, text + start, n - start) == m;
+  };
+  const __m128i first = _mm_set1_epi8(char(firstWanted)), firstCase = _mm_set1_epi8(char(firstCaseBit));
+  const __m128i last = _mm_set1_epi8(char(lastWanted)), lastCase = _mm_set1_epi8(char(lastCaseBit));
+  uint32_t at = 0;
+  for (; at + 15 <= n - m; at += 16) {  // starts at ... at + 15 all fit
+    const __m128i firstAgrees = _mm_cmpeq_epi8(_mm_or_si128(LoadUnaligned(text + at), firstCase), first);
+    const __m128i lastAgrees = _mm_cmpeq_epi8(_mm_or_si128(LoadUnaligned(text + at + m - 1), lastCase), last);
+    for (uint32_t starts = uint32_t(_mm_movemask_epi8(_mm_and_si128(firstAgrees, lastAgrees))); starts;
+         starts &= starts - 1) {
+      const uint32_t start = at + uint32_t(__builtin_ctz(starts));
+      if (matchesAt(start)) return {start, chars};
+    }
   }
+  for (; at <= n - m; ++at)
+    if (uint8_t(text[at] | firstCaseBit) == firstWanted && uint8_t(text[at + m - 1] | lastCaseBit) == lastWanted &&
+        matchesAt(at))
+      return {at, chars};
   return {n, 0};
 }
 
@@ -303,7 +328,7 @@ SearchResult Search(SearchPlan& plan, const uint8_t* text, uint32_t n) {
   if (plan.pattern.m > n) return {n, 0};  // also an empty range
   switch (plan.path) {
     case ScanPath::kShortRange:
-      if (plan.characters) return FindCharsInShortRange(plan.pattern, text, n);
+      if (plan.characters) return FindCharsInShortRange(plan.pattern, scans, text, n);
       return {FindInShortRange(plan.pattern, text, n), 0};
     case ScanPath::kOneByte:
       return {scans.findByte(text, n, plan.pattern.bytes[0]), 0};

@@ -20,8 +20,8 @@
 enum class SearchMode { kExact, kFolded, kFoldedVerified };
 
 enum class ScanPath {
-  kShortRange,  // a short range: byte search of two or more bytes by first and last
-                // byte, 16 starts at a time; character search one character at a time
+  kShortRange,  // a short range: the starts whose first and last bytes agree, 16 at a
+                // time (byte search of two or more bytes, and character search)
   kOneByte,     // a byte search for one byte, at any length: a vector scan for it
   kPairFilter,  // two rare pattern bytes compared for 32 starts at a time
   kSkipChains,  // the skip-table scan, eight chains side by side
