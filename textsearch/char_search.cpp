@@ -24,15 +24,14 @@ SearchMode ChooseSearchMode(int16_t matchMode, const uint8_t* pattern, uint32_t 
 namespace {
 
 // The verified mode's case bits of a pattern up to this long stay on the
-// stack. Two allocations and their releases cost more than the search of a
-// 64-byte Source: about 80 ns of a 230 ns call with glibc's heap, and
-// 200 ns of 450 under Wine's.
+// stack. Two allocations and their releases took about 80 ns with glibc's
+// heap and 200 under Wine's, more than the search of a 64-byte Source itself.
 constexpr uint32_t kCaseBitsOnStack = 256;
 
 // The leftmost match from searchStart, a boundary, or end; *chars counts the
-// characters in [searchStart, match). Only the verified mode of a longer
-// pattern needs memory, the case bits of a pattern of any length; without
-// it there is no answer.
+// characters in [searchStart, match). Only the verified mode needs room, for
+// the pattern's case bits: on the stack up to kCaseBitsOnStack bytes, else on
+// the heap, without which there is no answer.
 const uint8_t* FindFrom(const uint8_t* searchStart, const uint8_t* end, const uint8_t* pattern, uint32_t m,
                         uint32_t* chars) {
   const SearchMode mode = ChooseSearchMode(g_matchMode, pattern, m);
