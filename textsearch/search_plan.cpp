@@ -138,44 +138,15 @@ bool PairAt(const RarePair& pair, const uint8_t* at) {
          uint8_t(at[pair.second] | pair.secondCaseBit) == pair.secondByte;
 }
 
-// A short range, n ≥ m: the starts whose first and last bytes agree, 16 at a
-// time, then one at a time; each verified whole.
-uint32_t FindInShortRange(const SearchPattern& p, const uint8_t* text, uint32_t n) {
+// A short range, n ≥ m: the first start whose first and last bytes agree
+// (under the pattern's case bits, kCaseBits; a byte search has none, and
+// working them out took a tenth of its call on a 64-byte Source) and that
+// accepted(start) takes, or n. 16 starts at a time, then one at a time.
+template <bool kCaseBits, typename Accepted>
+uint32_t FindInShortRange(const SearchPattern& p, const uint8_t* text, uint32_t n, Accepted accepted) {
   const uint32_t m = p.m;
-  const __m128i first = _mm_set1_epi8(char(p.bytes[0])), last = _mm_set1_epi8(char(p.bytes[m - 1]));
-  uint32_t at = 0;
-  for (; at + 15 <= n - m; at += 16) {  // starts at ... at + 15 all fit
-    uint32_t starts = uint32_t(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpeq_epi8(LoadUnaligned(text + at), first), _mm_cmpeq_epi8(LoadUnaligned(text + at + m - 1), last))));
-    for (; starts; starts &= starts - 1) {
-      const uint32_t start = at + uint32_t(__builtin_ctz(starts));
-      if (FirstDifference(p, text + start, n - start) == m) return start;
-    }
-  }
-  for (; at <= n - m; ++at)
-    if (text[at] == p.bytes[0] && FirstDifference(p, text + at, n - at) == m) return at;
-  return n;
-}
-
-// A short range of a character search, n ≥ m: the starts whose first and
-// last bytes agree, 16 at a time as in a byte search, then one at a time;
-// the count walks from one such start to the next, in blocks, and a start
-// it steps over stands on a second byte. Stopping at every character cost
-// a 64-byte Source of Japanese text more than the rest of the call.
-SearchResult FindCharsInShortRange(const SearchPattern& p, const VectorScans& scans, const uint8_t* text,
-                                   uint32_t n) {
-  const uint32_t m = p.m;
-  const uint8_t* const end = text + n;
-  const uint8_t firstCaseBit = CaseBitAt(p, 0), lastCaseBit = CaseBitAt(p, m - 1);
-  const uint8_t firstWanted = WantedAt(p, 0), lastWanted = WantedAt(p, m - 1);
-  const uint8_t* walker = text;
-  uint32_t chars = 0;
-  // The start's characters counted; true when it is a boundary and matches.
-  auto matchesAt = [&](uint32_t start) {
-    if (text + start < walker) return false;  // stepped over: a second byte
-    walker = scans.advanceCountingChars(walker, text + start, end, &chars);
-    return walker == text + start && FirstDifference(p, text + start, n - start) == m;
-  };
+  const uint8_t firstCaseBit = kCaseBits ? CaseBitAt(p, 0) : 0, lastCaseBit = kCaseBits ? CaseBitAt(p, m - 1) : 0;
+  const uint8_t firstWanted = uint8_t(p.bytes[0] | firstCaseBit), lastWanted = uint8_t(p.bytes[m - 1] | lastCaseBit);
   const __m128i first = _mm_set1_epi8(char(firstWanted)), firstCase = _mm_set1_epi8(char(firstCaseBit));
   const __m128i last = _mm_set1_epi8(char(lastWanted)), lastCase = _mm_set1_epi8(char(lastCaseBit));
   uint32_t at = 0;
@@ -185,14 +156,31 @@ SearchResult FindCharsInShortRange(const SearchPattern& p, const VectorScans& sc
     for (uint32_t starts = uint32_t(_mm_movemask_epi8(_mm_and_si128(firstAgrees, lastAgrees))); starts;
          starts &= starts - 1) {
       const uint32_t start = at + uint32_t(__builtin_ctz(starts));
-      if (matchesAt(start)) return {start, chars};
+      if (accepted(start)) return start;
     }
   }
   for (; at <= n - m; ++at)
     if (uint8_t(text[at] | firstCaseBit) == firstWanted && uint8_t(text[at + m - 1] | lastCaseBit) == lastWanted &&
-        matchesAt(at))
-      return {at, chars};
-  return {n, 0};
+        accepted(at))
+      return at;
+  return n;
+}
+
+// A short range of a character search: the count walks from one agreeing
+// start to the next, in blocks, and a start it steps over stands on a second
+// byte. Stopping at every character instead cost a 64-byte Source of
+// Japanese text more than the rest of the call.
+SearchResult FindCharsInShortRange(const SearchPattern& p, const VectorScans& scans, const uint8_t* text,
+                                   uint32_t n) {
+  const uint8_t* const end = text + n;
+  const uint8_t* walker = text;
+  uint32_t chars = 0;
+  const uint32_t at = FindInShortRange<true>(p, text, n, [&](uint32_t start) {
+    if (text + start < walker) return false;  // stepped over: a second byte
+    walker = scans.advanceCountingChars(walker, text + start, end, &chars);
+    return walker == text + start && FirstDifference(p, text + start, n - start) == p.m;
+  });
+  return at == n ? SearchResult{n, 0} : SearchResult{at, chars};
 }
 
 // The starts from state.at that the blocks left, fewer than a block's worth
@@ -329,7 +317,11 @@ SearchResult Search(SearchPlan& plan, const uint8_t* text, uint32_t n) {
   switch (plan.path) {
     case ScanPath::kShortRange:
       if (plan.characters) return FindCharsInShortRange(plan.pattern, scans, text, n);
-      return {FindInShortRange(plan.pattern, text, n), 0};
+      return {FindInShortRange<false>(plan.pattern, text, n,
+                               [&](uint32_t start) {
+                                 return FirstDifference(plan.pattern, text + start, n - start) == plan.pattern.m;
+                               }),
+              0};
     case ScanPath::kOneByte:
       return {scans.findByte(text, n, plan.pattern.bytes[0]), 0};
     case ScanPath::kSkipChains:
