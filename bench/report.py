@@ -10,7 +10,9 @@ guides quote, and those figures written into the guides.
 RESULTS_DIR holds linux/*.json (textsearch.so) and wine/*.json (textsearch.dll
 under Wine), as scripts/bench.sh writes them, and linux_sse2/ and wine_sse2/
 for the plugin held to SSE2. Every figure is the median over the rounds of one
-run (wall-clock time); every ratio is one of two medians from that run. Speed
+run (wall-clock time); every ratio between two benchmarks of one build is the
+median of the rounds' ratios, and between the two builds one of two medians
+from that run. Speed
 ratios read "x times as fast as y": above 1 is faster. A goal over many cases
 is judged by its worst case, or by the median where it says so.
 
@@ -78,8 +80,9 @@ def ours(impl):
 
 
 def load(results_dir):
-    """(platform, group, corpus, needle, impl) -> (median seconds, bytes read); each platform's context; and
-    (group, corpus, needle) -> the matches a loop over them counted."""
+    """(platform, group, corpus, needle, impl) -> (median seconds, bytes read, each round's seconds in the
+    order of the rounds); each platform's context; and (group, corpus, needle) -> the matches a loop over
+    them counted."""
     samples, sizes, context, matches = {}, {}, {}, {}
     for platform in PLATFORMS:
         for path in sorted(glob.glob(os.path.join(results_dir, platform, "*.json"))):
@@ -95,7 +98,7 @@ def load(results_dir):
                 sizes[key] = b.get("text_bytes", 0)
                 if "matches" in b:
                     matches[tuple(parts[:3])] = int(b["matches"])
-    return {key: (median(times), sizes[key]) for key, times in samples.items()}, context, matches
+    return {key: (median(times), sizes[key], times) for key, times in samples.items()}, context, matches
 
 
 def order_key(name):
@@ -119,9 +122,20 @@ class Results:
         return run[1] / run[0] / 1e9 if run and run[0] > 0 else None
 
     def speedup(self, a, b):
-        """a and b are (group, corpus, needle, impl[, platform]): how many times as fast a is as b."""
-        ta, tb = self.time(*a), self.time(*b)
-        return tb / ta if ta and tb else None
+        """a and b are (group, corpus, needle, impl[, platform]): how many times as fast a is as b. Two
+        benchmarks of one build ran side by side in every round: the median of the rounds' own ratios, so
+        that a burst of load on the machine, which falls on both of a round, is not taken for a difference
+        between them. The DLL and the .so ran in two processes, one after the other: their medians."""
+        ra, rb = (self.runs.get(self.key(*x)) for x in (a, b))
+        if not ra or not rb or ra[0] <= 0 or rb[0] <= 0:
+            return None
+        if self.key(*a)[0] == self.key(*b)[0] and len(ra[2]) == len(rb[2]) and all(t > 0 for t in ra[2]):
+            return median([tb / ta for ta, tb in zip(ra[2], rb[2])])
+        return rb[0] / ra[0]
+
+    @staticmethod
+    def key(group, corpus, needle, impl, platform="linux"):
+        return (platform, group, corpus, needle, impl)
 
     def corpora(self, group, platform="linux"):
         return sorted({k[2] for k in self.runs if k[0] == platform and k[1] == group}, key=order_key)
@@ -706,7 +720,7 @@ def span(values):
 def slowest(r, platform):
     """The lowest GB/s of the plugin's methods over any text of 1 MiB or more, and what that case is."""
     found = None
-    for (p, group, corpus, needle, impl), (t, n) in r.runs.items():
+    for (p, group, corpus, needle, impl), (t, n, _) in r.runs.items():
         if p != platform or group in ("small", "loop") or not ours(impl) or n < (1 << 20) or t <= 0:
             continue
         if group == "worst" and needle != "hostile":
@@ -727,7 +741,7 @@ def sse2_figures(r):
 
 def figures(r, context, cache_kib):
     """What the guides quote, with its conditions."""
-    sizes = [n for (p, g, *_), (_, n) in r.runs.items() if p == "linux" and g == "text"]
+    sizes = [n for (p, g, *_), (_, n, _) in r.runs.items() if p == "linux" and g == "text"]
     byte_lengths = [m for m in SERIES if m >= 2]
     rows = []
     for method, lengths in (("InStrB", [1]), ("InStrB", byte_lengths), ("InStr", SERIES)):
@@ -954,9 +968,13 @@ Produced by `scripts/bench.sh` (see below); do not edit by hand.
 
 Every figure is the median over the rounds of one run (wall-clock time, one
 thread): each round runs every benchmark of a needle once, so that what is
-compared is measured side by side. Every ratio divides two medians from that
-same run and reads "so many times as fast" (above 1 faster, below 1 slower),
-except where a table says it divides times. GB/s are 10^9 bytes of Source a
+compared is measured side by side. A ratio between two benchmarks of one build
+is the median over the rounds of that round's ratio, so that a burst of load
+on the shared machine, which falls on both benchmarks of a round, does not pass
+for a difference between them; a ratio between the DLL and the .so, which run
+in two processes one after the other, divides their medians. Every ratio reads
+"so many times as fast" (above 1 faster, below 1 slower), except where a table
+says it divides times. GB/s are 10^9 bytes of Source a
 second. Each needle's only occurrence is at the very end of its text, so every
 search is a full scan. Beside the figures stands glibc's memchr over the same
 text for a byte the text lacks ("memchr, reading"): the speed at which this

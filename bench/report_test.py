@@ -145,6 +145,20 @@ class ReportTest(unittest.TestCase):
         # The vector level each run recorded.
         self.assertIn("AVX2; the processor has AVX2", report)
 
+    def test_a_burst_of_load_in_one_round_is_not_taken_for_a_difference(self):
+        # Three rounds of the case-blind and the folded search of one needle. The case-blind search ran in
+        # a slow spell of the machine in the first two rounds, the folded one in the second: in two rounds
+        # of three the folded search took 0.9 of the case-blind one's time, while their medians (8 and
+        # 3.6 ms) would say 0.45.
+        runs = results()
+        rows = runs["linux"]["benchmarks"]
+        for name, times in (("text/en/16.0/InStr", (8.0, 8.0, 4.0)), ("text/en/16.0/InStr_folded", (3.6, 7.2, 3.6))):
+            rows[:] = [b for b in rows if b["run_name"] != name + "/real_time"]
+            rows += [benchmark(name, ms, 64 * MIB) for ms in times]
+        done = self.run_report(runs, guides=())
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertEqual(self.goal(self.read("report.md"), "3a")[1], "0.90×")
+
     def test_guides_get_the_figures_with_their_conditions_and_nothing_else_changes(self):
         done = self.run_report(results(hostile_factor=4.0))
         self.assertEqual(done.returncode, 0, done.stderr)
