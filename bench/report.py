@@ -458,6 +458,24 @@ def second_byte_table(r):
                   "xsr_InStr ÷ xsr_InStrB", "mode 2 ÷ xsr_InStrB"], rows)
 
 
+def walk_table(r):
+    """xsr_StartInStr from the needle's own character: the walk there, which counts every character before the
+    match, beside xsr_InStr and xsr_InStrB on the same needles."""
+    rows = []
+    for c in ("en", "ja"):
+        needles = [n for n in r.needles("text", c) if r.time("text", c, n, "StartInStr_walk")]
+        if not needles:
+            continue
+        g = lambda impl, platform="linux": fmt(median_of(r.gbps("text", c, n, impl, platform) for n in needles))
+        walk_b = Check([(r.speedup(("text", c, n, "StartInStr_walk"), ("text", c, n, "InStrB")), n) for n in needles])
+        char_w = Check([(r.speedup(("text", c, n, "InStr"), ("text", c, n, "StartInStr_walk")), n) for n in needles])
+        rows.append([CORPUS[c], str(len(needles)), g("StartInStr_walk"), g("StartInStr_walk", "wine"), g("InStr"),
+                     g("InStrB"), g("memchr_text"), ratio(walk_b.median()), ratio(walk_b.worst()[0]),
+                     ratio(char_w.median())])
+    return table(["corpus", "needles", "walk .so", "DLL", "xsr_InStr", "xsr_InStrB", "memchr, reading",
+                  "walk ÷ xsr_InStrB, median", "worst", "xsr_InStr ÷ walk, median"], rows)
+
+
 def cache_table(r):
     rows = []
     for c in r.corpora("cache"):
@@ -1094,6 +1112,12 @@ def main():
         "stays all over the text. The byte search would stop at the first of those; its column scans the same "
         "text for a byte that the text lacks.\n",
         second_byte_table(r),
+        "### Counting the characters\n",
+        "xsr_StartInStr with Start at the needle's own character, on the first needle of each length: it finds "
+        "the needle where it begins, and what it takes is the walk there, which counts every character of the "
+        "text. A character search counts the same characters in the same pass as it filters the text, so it can "
+        "go no faster than the walk.\n",
+        walk_table(r),
         "## Texts in cache, GB/s\n",
         f"The first needles of each length again, in the first {cache_kib} KiB of each corpus or less (cut after a "
         "line end), beside the same needles' medians over the large texts.\n",

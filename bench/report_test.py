@@ -47,6 +47,7 @@ def results(wine_factor=1.0, hostile_factor=4.0, slow_dll=None):
                  (f"text/{corpus}/16.0/InStrB", 3.0, large), (f"text/{corpus}/16.0/memmem", 4.0, large),
                  (f"text/{corpus}/16.0/bm_horspool", 9.0, large), (f"text/{corpus}/16.0/InStr", 3.5, large),
                  (f"text/{corpus}/16.0/InStr_exact", 3.4, large), (f"text/{corpus}/16.0/InStr_folded", 3.3, large),
+                 (f"text/{corpus}/16.0/StartInStr_walk", 2.8, large),
                  (f"text/{corpus}/16.0/memchr_text", 2.0, large),
                  (f"cache/{corpus}/16.0/InStrB", 0.01, 256 << 10), (f"cache/{corpus}/16.0/InStr", 0.012, 256 << 10),
                  (f"cache/{corpus}/16.0/memchr_text", 0.008, 256 << 10),
@@ -142,6 +143,9 @@ class ReportTest(unittest.TestCase):
         self.assertEqual(self.goal(report, "1b")[2], "median over the cases")
         # Every figure has memchr's over the same text beside it.
         self.assertIn("memchr, reading", report)
+        # The walk to the match: 2.8 ms against the byte search's 3.0 and the character search's 3.5.
+        walk = [line for line in report.splitlines() if line.startswith("| English |")][0]
+        self.assertIn("| 1.07× | 1.07× | 0.80× |", walk)
         # The vector level each run recorded.
         self.assertIn("AVX2; the processor has AVX2", report)
 

@@ -314,6 +314,11 @@ void SkipNote(const std::string& name, const char* method) {
 // the text and a byte it lacks (answer 0).
 enum class Strings { kAsIs, kFolded, kAbsentByte };
 
+// A Start that stands for the needle's own character position: the
+// character search begins at its match, and what it takes is the walk there,
+// which counts every character before it.
+constexpr int32_t kStartAtTheMatch = -1;
+
 // A method of an implementation, called as the host calls it, by name.
 // Start is 0 for the methods without one; matchMode is set before the
 // timing (and the method checked for) when it is not negative.
@@ -336,7 +341,7 @@ void RegisterMethod(const std::string& name, benchmark::TimeUnit unit, const Imp
     }
     const bool folded = strings == Strings::kFolded;
     std::vector<uint32_t> arguments;
-    if (start) arguments.push_back(uint32_t(start));
+    if (start) arguments.push_back(uint32_t(start == kStartAtTheMatch ? text->haystack.charPosition : start));
     arguments.push_back(standin::Word((folded ? text->foldedSource : text->source)->get()));
     arguments.push_back(standin::Word((folded ? text->foldedFind : strings == Strings::kAbsentByte ? text->absentFind
                                                                                                : text->find)->get()));
@@ -407,6 +412,8 @@ void RegisterLarge(const Needle& needle, const Implementation& ours) {
   // then also exact (match mode 2), and exact over the folded copies: the
   // same candidates without the folding.
   RegisterMethod(name + "InStr", ms, ours, "xsr_InStr", 0, 0, text);
+  // What counting the characters alone costs, on the first needle of each length.
+  if (Index(needle) == 0) RegisterMethod(name + "StartInStr_walk", ms, ours, "xsr_StartInStr", kStartAtTheMatch, 0, text);
   if (bench::HasOneByteLetter(needle.bytes)) {
     RegisterMethod(name + "InStr_exact", ms, ours, "xsr_InStr", 0, 2, text);
     RegisterMethod(name + "InStr_folded", ms, ours, "xsr_InStr", 0, 2, text, Strings::kFolded);
