@@ -249,8 +249,8 @@ TEST_P(VectorScanTest, CharacterWalksAgreeWithTheOneStepWalkAtEveryBlockEdge) {
       if (kind == 0) {  // a run of leads, often as long as a block or longer
         const uint32_t run = random() % 3 ? random() % 6 : 28 + random() % 40;
         for (uint32_t i = 0; i < run; ++i) bytes.push_back(char(kLeads[random() % 4]));
-      } else if (kind == 1) {
-        bytes += std::string(random() % 40, 'x');
+      } else if (kind == 1) {  // ASCII, at times whole rounds of blocks of it
+        bytes += std::string(random() % 8 ? random() % 40 : 100 + random() % 300, 'x');
       } else {
         bytes.push_back(char(kOthers[random() % sizeof kOthers]));
       }
