@@ -379,23 +379,32 @@ TEST_P(VectorScanTest, OneByteNeedleThatIsASecondByteEveryFewBlocks) {
   }
 }
 
-// A pattern made of the text's own commonest bytes: the filter's pair
-// matches nearly everywhere, and the byte that tells the false starts apart
-// becomes its third for the rest of the scan. The answer stays the leftmost.
-TEST_P(VectorScanTest, DenseFalseStartsMoveTheFilterToTheByteThatTellsThemApart) {
-  std::string text;
-  while (text.size() < 200000) text += "COPYRIGHT ";
-  text += " copy ";
-  const std::string find = " copy ";
-  standin::GuardedString guardedText(text);
-  SearchPlan plan = PlanCharSearch(SearchMode::kFolded, Bytes(find), uint32_t(find.size()), nullptr, nullptr,
-                                   uint32_t(text.size()));
-  const uint32_t thirdBefore = plan.pair.third;
-  const SearchResult found = Search(plan, guardedText.content(), uint32_t(text.size()));
-  EXPECT_EQ(found.at, text.size() - find.size());
-  EXPECT_EQ(found.chars, text.size() - find.size());
-  EXPECT_NE(plan.pair.third, thirdBefore);
-  CheckCharSearch(0, 1, text, find, "COPYRIGHT");
+// False starts that the pair and the third let through, in a text full of
+// them (" copy " in COPYRIGHT, every 10 bytes) and in one where they come
+// once in 600 bytes, as "beli" meets LIABILITY in licence texts: the byte
+// that tells them from the match becomes the third for the rest of the
+// scan. The answer stays the leftmost.
+TEST_P(VectorScanTest, FalseStartsMoveTheFilterToTheByteThatTellsThemApart) {
+  const struct {
+    const char* unit;
+    uint32_t filler;
+    const char* find;
+  } kCases[] = {{"COPYRIGHT ", 0, " copy "}, {"LIABILITY ", 590, "beli"}};
+  for (const auto& c : kCases) {
+    std::string text;
+    while (text.size() < 200000) text += c.unit + std::string(c.filler, 'w');
+    text += std::string(" ") + c.find;
+    const std::string find = c.find;
+    standin::GuardedString guardedText(text);
+    SearchPlan plan = PlanCharSearch(SearchMode::kFolded, Bytes(find), uint32_t(find.size()), nullptr, nullptr,
+                                     uint32_t(text.size()));
+    const uint32_t thirdBefore = plan.pair.third;
+    const SearchResult found = Search(plan, guardedText.content(), uint32_t(text.size()));
+    EXPECT_EQ(found.at, text.size() - find.size()) << c.find;
+    EXPECT_EQ(found.chars, text.size() - find.size()) << c.find;
+    EXPECT_NE(plan.pair.third, thirdBefore) << c.find;
+    CheckCharSearch(0, 1, text, find, c.unit);
+  }
 }
 
 // A pattern of common bytes whose pair agrees all over the text while the

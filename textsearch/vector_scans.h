@@ -46,12 +46,16 @@ inline const VectorScans& ScansFor(SimdLevel level) { return level == SimdLevel:
 
 // The filter's candidates that fail, and the pattern byte that tells them
 // from a match most often: a majority vote over where each first disagrees.
-// Where they come dense (a pattern made of the text's own common bytes, as
-// " copy " in a text full of "COPYRIGHT"), that byte becomes the filter's
-// third for the rest of the scan, and most candidates end in the block's
-// masks instead of a verification.
+// Where they come often (a pattern made of the text's own common bytes, as
+// " copy " in a text full of "COPYRIGHT", or one false start a KiB, as
+// "beli" meets every LIABILITY of a licence text), that byte becomes the
+// filter's third for the rest of the scan, and most candidates end in the
+// block's masks instead of a verification. Asking for 64 votes within
+// 4 KiB left the case-blind "beli" and "HETHER" at two thirds of the speed
+// they have with 64 KiB; no needle of the corpora measured slower for the
+// wider span.
 struct FalseStarts {
-  static constexpr uint32_t kVoters = 64, kDenseSpan = 64 * kVoters;
+  static constexpr uint32_t kVoters = 64, kDenseSpan = 1024 * kVoters;
   uint32_t since;  // where this vote began
   uint32_t count = 0, offset = 0, votes = 0;
 
