@@ -109,16 +109,20 @@ class Results:
     def __init__(self, runs, needles, matches=None):
         self.runs, self.needle_bytes, self.matches = runs, needles, matches or {}
 
-    def time(self, group, corpus, needle, impl, platform="linux"):
-        run = self.runs.get((platform, group, corpus, needle, impl))
+    def run(self, group, corpus, needle, impl, platform="linux"):
+        """(median seconds, bytes read, each round's seconds), or None."""
+        return self.runs.get((platform, group, corpus, needle, impl))
+
+    def time(self, *benchmark):
+        run = self.run(*benchmark)
         return run[0] if run else None
 
-    def size(self, group, corpus, needle, impl, platform="linux"):
-        run = self.runs.get((platform, group, corpus, needle, impl))
+    def size(self, *benchmark):
+        run = self.run(*benchmark)
         return run[1] if run else None
 
-    def gbps(self, group, corpus, needle, impl, platform="linux"):
-        run = self.runs.get((platform, group, corpus, needle, impl))
+    def gbps(self, *benchmark):
+        run = self.run(*benchmark)
         return run[1] / run[0] / 1e9 if run and run[0] > 0 else None
 
     def speedup(self, a, b):
@@ -126,16 +130,13 @@ class Results:
         benchmarks of one build ran side by side in every round: the median of the rounds' own ratios, so
         that a burst of load on the machine, which falls on both of a round, is not taken for a difference
         between them. The DLL and the .so ran in two processes, one after the other: their medians."""
-        ra, rb = (self.runs.get(self.key(*x)) for x in (a, b))
+        ra, rb = self.run(*a), self.run(*b)
         if not ra or not rb or ra[0] <= 0 or rb[0] <= 0:
             return None
-        if self.key(*a)[0] == self.key(*b)[0] and len(ra[2]) == len(rb[2]) and all(t > 0 for t in ra[2]):
+        same_build = (a[4:] or ("linux",)) == (b[4:] or ("linux",))
+        if same_build and len(ra[2]) == len(rb[2]) and all(t > 0 for t in ra[2]):
             return median([tb / ta for ta, tb in zip(ra[2], rb[2])])
         return rb[0] / ra[0]
-
-    @staticmethod
-    def key(group, corpus, needle, impl, platform="linux"):
-        return (platform, group, corpus, needle, impl)
 
     def corpora(self, group, platform="linux"):
         return sorted({k[2] for k in self.runs if k[0] == platform and k[1] == group}, key=order_key)
