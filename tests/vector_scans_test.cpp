@@ -407,6 +407,73 @@ TEST_P(VectorScanTest, FalseStartsMoveTheFilterToTheByteThatTellsThemApart) {
   }
 }
 
+// A pair that the text holds beside either of two thirds ("ic" of "tic ",
+// in "critical" and in "public "): the vote swings between them, and the
+// third it leaves takes the pair's second place. The answer stays the
+// leftmost, in the byte search as in the character search.
+TEST_P(VectorScanTest, AThirdThatTheVoteSwingsBackFromJoinsThePair) {
+  const std::string find = "tic ", filler(100, 'w');
+  std::string text;
+  while (text.size() < 1000000) text += "critical" + filler + "public " + filler;
+  text += find;
+  const uint32_t n = uint32_t(text.size());
+  standin::GuardedString guardedText(text);
+  SearchPlan bytePlan = PlanByteSearch(Bytes(find), 4, n);
+  SearchPlan charPlan = PlanCharSearch(SearchMode::kFolded, Bytes(find), 4, nullptr, nullptr, n);
+  const RarePair pairBefore = charPlan.pair;
+  ASSERT_EQ(pairBefore.second, bytePlan.pair.second);
+  EXPECT_EQ(Search(bytePlan, guardedText.content(), n).at, n - 4);
+  const SearchResult found = Search(charPlan, guardedText.content(), n);
+  EXPECT_EQ(found.at, n - 4);
+  EXPECT_EQ(found.chars, n - 4);
+  for (const RarePair& after : {bytePlan.pair, charPlan.pair}) {
+    EXPECT_EQ(after.first, pairBefore.first);
+    EXPECT_NE(after.second, pairBefore.second);
+    EXPECT_NE(after.second, after.first);
+  }
+  CheckCharSearch(0, 1, text, find, "critical public");
+}
+
+// The pair's new second is judged by the scan's stops per byte over the
+// trial's span against those before it: no fewer, and the old second comes
+// back for the rest of the scan, where the vote swinging again changes
+// nothing.
+TEST(FalseStarts, TheNewSecondStaysOnlyWhereTheScanStopsLessOften) {
+  const std::string find = "tic ";
+  const struct {
+    uint32_t stopsDuringTrial;  // before it: 20 in 2000 bytes
+    bool kept;
+  } kCases[] = {{100, true}, {2000, true}, {2622, false}, {5000, false}};
+  for (const auto& c : kCases) {
+    SearchPlan plan = PlanCharSearch(SearchMode::kFolded, Bytes(find), 4, nullptr, nullptr, 1u << 24);
+    const RarePair start = plan.pair;
+    ASSERT_EQ(start.third, 0u);  // t: the vote moves it to the space and back
+    FalseStarts falseStarts{0};
+    auto vote = [&](uint32_t offset, uint32_t at) {
+      for (uint32_t k = 0; k < FalseStarts::kVoters; ++k) falseStarts.Note(offset);
+      falseStarts.Retarget(plan, at);
+    };
+    vote(3, 1000);
+    ASSERT_EQ(plan.pair.third, 3u);
+    falseStarts.stops = 20;
+    vote(0, 2000);
+    ASSERT_EQ(plan.pair.second, 3u);
+    ASSERT_EQ(plan.pair.third, 0u);
+    falseStarts.stops += c.stopsDuringTrial;
+    falseStarts.Retarget(plan, 2000 + FalseStarts::kTrialSpan);
+    EXPECT_EQ(plan.pair.second, c.kept ? 3u : start.second) << c.stopsDuringTrial;
+    if (!c.kept) {
+      const uint32_t after = 2000 + FalseStarts::kTrialSpan;
+      vote(3, after + 100);  // too long after the last vote: starts a new one
+      vote(3, after + 200);
+      ASSERT_EQ(plan.pair.third, 3u);
+      vote(0, after + 300);
+      EXPECT_EQ(plan.pair.third, 0u);
+      EXPECT_EQ(plan.pair.second, start.second) << c.stopsDuringTrial;
+    }
+  }
+}
+
 // A pattern of common bytes whose pair agrees all over the text while the
 // third turns the starts away (spaces far apart, in a text that never has
 // two side by side): the rounds take the third in for the rest of the scan,

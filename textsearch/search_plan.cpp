@@ -42,6 +42,12 @@ inline uint32_t WeightOf(uint8_t b, uint8_t caseBit) {
 
 uint8_t WantedAt(const SearchPattern& p, uint32_t i) { return uint8_t(p.bytes[i] | CaseBitAt(p, i)); }
 
+void SetSecond(RarePair& pair, const SearchPattern& p, uint32_t offset) {
+  pair.second = offset;
+  pair.secondCaseBit = CaseBitAt(p, offset);
+  pair.secondByte = WantedAt(p, offset);
+}
+
 void SetThird(RarePair& pair, const SearchPattern& p, uint32_t offset) {
   pair.third = offset;
   pair.thirdCaseBit = CaseBitAt(p, offset);
@@ -92,9 +98,7 @@ RarePair ChooseRarePair(const SearchPattern& p) {
   pair.first = offsets.first;
   pair.firstCaseBit = CaseBitAt(p, offsets.first);
   pair.firstByte = WantedAt(p, offsets.first);
-  pair.second = offsets.second;
-  pair.secondCaseBit = CaseBitAt(p, offsets.second);
-  pair.secondByte = WantedAt(p, offsets.second);
+  SetSecond(pair, p, offsets.second);
   SetThird(pair, p, offsets.third);
   return pair;
 }
@@ -335,9 +339,32 @@ SearchResult Search(SearchPlan& plan, const uint8_t* text, uint32_t n) {
 }
 
 void FalseStarts::RetargetSlowly(SearchPlan& plan, uint32_t at) {
-  const RarePair& pair = plan.pair;
-  if (at - since < kDenseSpan && votes > 0 && offset != pair.first && offset != pair.second && offset != pair.third)
-    SetThird(plan.pair, plan.pattern, offset);
+  RarePair& pair = plan.pair;
+  if (replacedSecond != kNone && at - trialFrom >= kTrialSpan) {
+    // The stops per byte of the trial against those of the scan before it.
+    const uint64_t during = uint64_t(stops - stopsBefore) * (trialFrom - begin);
+    const bool fewer = during < uint64_t(stopsBefore) * (at - trialFrom);
+    if (!fewer) EndTrial(plan);
+    pairSettled = !fewer;
+    replacedSecond = kNone;
+    if (count < kVoters) return;
+  }
+  if (at - since < kDenseSpan && votes > 0 && offset != pair.first && offset != pair.second && offset != pair.third) {
+    if (offset == thirdBefore && !pairSettled && replacedSecond == kNone) {
+      replacedSecond = pair.second, trialFrom = at, stopsBefore = stops;
+      SetSecond(pair, plan.pattern, pair.third);
+    }
+    thirdBefore = pair.third;
+    SetThird(pair, plan.pattern, offset);
+  }
   count = votes = 0;
   since = at;
+}
+
+void FalseStarts::EndTrial(SearchPlan& plan) {
+  // The third may have moved onto the old second since, and thins the
+  // candidates there.
+  if (replacedSecond != kNone && replacedSecond != plan.pair.third)
+    SetSecond(plan.pair, plan.pattern, replacedSecond);
+  replacedSecond = kNone;
 }

@@ -46,7 +46,7 @@ struct SearchPattern {
 
 // Pattern offsets the filter compares, and the bytes it wants there.
 struct RarePair {
-  uint32_t first, second;  // equal only for a one-byte pattern
+  uint32_t first, second;  // equal only for a one-byte pattern; second may change during a scan
   uint32_t third;          // thins a block's candidates; may change during a scan
   uint8_t firstByte, secondByte, thirdByte;            // as wanted: (byte | case bit)
   uint8_t firstCaseBit, secondCaseBit, thirdCaseBit;

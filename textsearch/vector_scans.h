@@ -54,10 +54,30 @@ inline const VectorScans& ScansFor(SimdLevel level) { return level == SimdLevel:
 // 4 KiB left the case-blind "beli" and "HETHER" at two thirds of the speed
 // they have with 64 KiB; no needle of the corpora measured slower for the
 // wider span.
+//
+// Where the vote swings back to the third it left, the pair itself is what
+// the text holds too often, beside either third: the case-blind "tic " has
+// the pair "ic", whose false starts are "tic" without the space (critical)
+// and "ic " without the t (public ), and a search of English text moved its
+// third 257 times. The third it leaves then takes the place of the pair's
+// second, on trial: the scan's stops per byte over the next 256 KiB are
+// weighed against those before, and where they are no fewer the old second
+// comes back and the pair stays as it is for the rest of the scan. Over
+// English text, case-blind, the new second made "tic " 1.6 times as fast,
+// "ogra" and "IESIES..." 1.3; kept without the trial, it cost "HETHER" (whose
+// pair lost its R) and "t/ho" a tenth, which the trial gives back.
 struct FalseStarts {
-  static constexpr uint32_t kVoters = 64, kDenseSpan = 1024 * kVoters;
+  static constexpr uint32_t kVoters = 64, kDenseSpan = 1024 * kVoters, kTrialSpan = 256 * 1024;
+  static constexpr uint32_t kNone = ~0u;
   uint32_t since;  // where this vote began
   uint32_t count = 0, offset = 0, votes = 0;
+  uint32_t begin = since;        // where the scan began
+  uint32_t stops = 0;            // the scan's stops: its rounds broken off
+  uint32_t thirdBefore = kNone;  // the third the vote last moved away from
+  // The second that a new one replaced, on trial from trialFrom (kNone when
+  // there is no trial), and the stops before it.
+  uint32_t replacedSecond = kNone, trialFrom = 0, stopsBefore = 0;
+  bool pairSettled = false;  // a trial failed: the pair stays
 
   void Note(uint32_t disagreement) {
     ++count;
@@ -65,9 +85,13 @@ struct FalseStarts {
     votes = offset == disagreement ? votes + 1 : votes - 1;
   }
   void Retarget(SearchPlan& plan, uint32_t at) {
-    if (count >= kVoters) RetargetSlowly(plan, at);
+    if (count >= kVoters || (replacedSecond != kNone && at - trialFrom >= kTrialSpan)) RetargetSlowly(plan, at);
   }
   void RetargetSlowly(SearchPlan& plan, uint32_t at);
+  // The old second back, where one is on trial: a failed trial, or a scan
+  // that goes on in another loop, whose vote starts afresh, before the
+  // trial is judged.
+  void EndTrial(SearchPlan& plan);
 };
 
 // The stops of the filter's rounds that came to nothing: the pair agreed in a
