@@ -343,10 +343,12 @@ void FalseStarts::RetargetSlowly(SearchPlan& plan, uint32_t at) {
   if (replacedSecond != kNone && at - trialFrom >= kTrialSpan) {
     // The stops per byte of the trial against those of the scan before it.
     const uint64_t during = uint64_t(stops - stopsBefore) * (trialFrom - begin);
-    const bool fewer = during < uint64_t(stopsBefore) * (at - trialFrom);
-    if (!fewer) EndTrial(plan);
-    pairSettled = !fewer;
-    replacedSecond = kNone;
+    if (during < uint64_t(stopsBefore) * (at - trialFrom)) {
+      replacedSecond = kNone;  // fewer: the new second stays
+    } else {
+      EndTrial(plan);
+      pairSettled = true;
+    }
     if (count < kVoters) return;
   }
   if (at - since < kDenseSpan && votes > 0 && offset != pair.first && offset != pair.second && offset != pair.third) {

@@ -72,7 +72,7 @@ struct FalseStarts {
   uint32_t since;  // where this vote began
   uint32_t count = 0, offset = 0, votes = 0;
   uint32_t begin = since;        // where the scan began
-  uint32_t stops = 0;            // the scan's stops: its rounds broken off
+  uint32_t stops = 0;            // the scan's stops: a round broken off, and each block of candidates after it
   uint32_t thirdBefore = kNone;  // the third the vote last moved away from
   // The second that a new one replaced, on trial from trialFrom (kNone when
   // there is no trial), and the stops before it.
