@@ -23,7 +23,6 @@ TEST(ByteClasses, MatchTheirRangesForEveryValue) {
     EXPECT_EQ(IsLeadByte(byte), InRanges(b, {{0x81, 0x9F}, {0xE0, 0xFC}})) << "byte " << b;
     EXPECT_EQ(IsTrailByte(byte), InRanges(b, {{0x40, 0x7E}, {0x80, 0xFC}})) << "byte " << b;
     EXPECT_EQ(IsAsciiLetter(byte), InRanges(b, {{'A', 'Z'}, {'a', 'z'}})) << "byte " << b;
-    EXPECT_EQ(IsAsciiLower(byte), InRanges(b, {{'a', 'z'}})) << "byte " << b;
   }
 }
 

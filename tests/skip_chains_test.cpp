@@ -19,18 +19,22 @@ using skip_chains::PartLength;
 
 const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
-void Build(const std::string& pattern) { BuildExactSkipTable(Bytes(pattern), uint32_t(pattern.size())); }
+// The table the scans below read, as a plan holds one.
+SkipTable table;
+void Build(const std::string& pattern) { BuildExactSkipTable(table, Bytes(pattern), uint32_t(pattern.size())); }
+// The chains a plan runs for a pattern of m bytes.
+uint32_t ChainsFor(uint32_t m) { return m <= skip_chains::kLongestPattern ? kChains : 1; }
 
 TEST(SkipTable, EntryIsDistanceFromLastOccurrenceToPatternEnd) {
   Build("abcab");
   int32_t expected[256];
   scan_model::FillSkipTable(expected, Bytes("abcab"), 5);
-  for (int b = 0; b < 256; ++b) EXPECT_EQ(g_skipTable[b], expected[b]) << "byte " << b;
-  EXPECT_EQ(g_skipTable['a'], 1);
-  EXPECT_EQ(g_skipTable['b'], 0);
+  for (int b = 0; b < 256; ++b) EXPECT_EQ(table.shift[b], expected[b]) << "byte " << b;
+  EXPECT_EQ(table.shift['a'], 1);
+  EXPECT_EQ(table.shift['b'], 0);
   // A new build leaves nothing of the last one.
   Build("\xff");
-  for (int b = 0; b < 256; ++b) EXPECT_EQ(g_skipTable[b], b == 0xff ? 0 : 1) << "byte " << b;
+  for (int b = 0; b < 256; ++b) EXPECT_EQ(table.shift[b], b == 0xff ? 0 : 1) << "byte " << b;
 }
 
 // The scan's answer over the whole of text, giving up allowed: where it
@@ -43,7 +47,7 @@ uint32_t ScanToTheEnd(const std::string& text, const std::string& pattern, uint3
   const uint32_t n = uint32_t(text.size()) - offset, m = uint32_t(pattern.size());
   Build(pattern);
   uint32_t resume = 0;
-  const uint32_t hit = ScanWithSkipTable(t, p, n, m, &resume);
+  const uint32_t hit = ScanWithSkipTable(table, ChainsFor(m), t, p, n, m, &resume);
   if (gaveUp) *gaveUp = hit == kGaveUp;
   if (hit != kGaveUp) return hit;
   EXPECT_LE(resume, scan_model::Find(t, n, p, m));
@@ -123,8 +127,8 @@ TEST(SkipChains, WideCompareAgreesWithByteByByte) {
     Build(pattern);
     for (uint32_t q = m - 1; q < text.size(); ++q) {
       uint32_t plainQ = q, wideQ = q, plainWork = 0, wideWork = 0;
-      const bool plain = scan_model::MatchOrShift(g_skipTable, t, p, m, plainQ, &plainWork);
-      const bool wide = skip_chains::MatchOrShift(t, p, m, wideQ, &wideWork);
+      const bool plain = scan_model::MatchOrShift(table.shift, t, p, m, plainQ, &plainWork);
+      const bool wide = skip_chains::MatchOrShift(table, t, p, m, wideQ, &wideWork);
       ASSERT_EQ(wide, plain) << "round " << round << " q " << q;
       ASSERT_EQ(wideQ, plainQ) << "round " << round << " q " << q;
       ASSERT_EQ(wideWork, plainWork) << "round " << round << " q " << q;
@@ -184,7 +188,7 @@ TEST(SkipChains, ASingleChainOfOneByteStepsGivesUpEarly) {
     standin::GuardedString text(std::string(n, c.fill)), guardedPattern(pattern);
     Build(pattern);
     uint32_t resume = 0;
-    const uint32_t hit = skip_chains::ScanOneChain(text.content(), HostStringData(guardedPattern), n, c.m, c.m - 1,
+    const uint32_t hit = skip_chains::ScanOneChain(table, text.content(), HostStringData(guardedPattern), n, c.m, c.m - 1,
                                                    &resume);
     ASSERT_EQ(hit, kGaveUp) << "m " << c.m;
     EXPECT_LT(resume, 4 * skip_chains::kProgressSteps) << "m " << c.m;

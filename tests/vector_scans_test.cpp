@@ -1,7 +1,7 @@
 // The engine's scans at each vector level against the plain definitions
 // (testing/scan_model.h, testing/textsearch_model.h): the one-byte search,
 // the filter with and without the character count, Two-Way after the work
-// budget, the walks, and the plan that chooses among them. Every text ends
+// budget, the walks, and the rules of what a scan learns as it goes. Every text ends
 // right before a guard page. A test at the AVX2 level on a processor without
 // AVX2 is skipped, and says so.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "testing/scan_model.h"
 #include "testing/textsearch_model.h"
 #include "textsearch/char_search.h"
+#include "textsearch/pair_learning.h"
 #include "textsearch/search_methods.h"
 #include "textsearch/search_plan.h"
 #include "textsearch/simd_level.h"
@@ -398,11 +399,11 @@ TEST_P(VectorScanTest, FalseStartsMoveTheFilterToTheByteThatTellsThemApart) {
     standin::GuardedString guardedText(text);
     SearchPlan plan = PlanCharSearch(SearchMode::kFolded, Bytes(find), uint32_t(find.size()), nullptr, nullptr,
                                      uint32_t(text.size()));
-    const uint32_t thirdBefore = plan.pair.third;
-    const SearchResult found = Search(plan, guardedText.content(), uint32_t(text.size()));
+    SearchEvents events;
+    const SearchResult found = Search(plan, guardedText.content(), uint32_t(text.size()), &events);
     EXPECT_EQ(found.at, text.size() - find.size()) << c.find;
     EXPECT_EQ(found.chars, text.size() - find.size()) << c.find;
-    EXPECT_NE(plan.pair.third, thirdBefore) << c.find;
+    EXPECT_GT(events.thirdMoves, 0u) << c.find;
     CheckCharSearch(0, 1, text, find, c.unit);
   }
 }
@@ -420,16 +421,15 @@ TEST_P(VectorScanTest, AThirdThatTheVoteSwingsBackFromJoinsThePair) {
   standin::GuardedString guardedText(text);
   SearchPlan bytePlan = PlanByteSearch(Bytes(find), 4, n);
   SearchPlan charPlan = PlanCharSearch(SearchMode::kFolded, Bytes(find), 4, nullptr, nullptr, n);
-  const RarePair pairBefore = charPlan.pair;
-  ASSERT_EQ(pairBefore.second, bytePlan.pair.second);
-  EXPECT_EQ(Search(bytePlan, guardedText.content(), n).at, n - 4);
-  const SearchResult found = Search(charPlan, guardedText.content(), n);
+  ASSERT_EQ(charPlan.pair.second, bytePlan.pair.second);
+  SearchEvents byteEvents, charEvents;
+  EXPECT_EQ(Search(bytePlan, guardedText.content(), n, &byteEvents).at, n - 4);
+  const SearchResult found = Search(charPlan, guardedText.content(), n, &charEvents);
   EXPECT_EQ(found.at, n - 4);
   EXPECT_EQ(found.chars, n - 4);
-  for (const RarePair& after : {bytePlan.pair, charPlan.pair}) {
-    EXPECT_EQ(after.first, pairBefore.first);
-    EXPECT_NE(after.second, pairBefore.second);
-    EXPECT_NE(after.second, after.first);
+  for (const SearchEvents& events : {byteEvents, charEvents}) {
+    EXPECT_GT(events.trialsBegun, 0u);
+    EXPECT_EQ(events.trialsUndone, 0u);
   }
   CheckCharSearch(0, 1, text, find, "critical public");
 }
@@ -438,38 +438,44 @@ TEST_P(VectorScanTest, AThirdThatTheVoteSwingsBackFromJoinsThePair) {
 // trial's span against those before it: no fewer, and the old second comes
 // back for the rest of the scan, where the vote swinging again changes
 // nothing.
-TEST(FalseStarts, TheNewSecondStaysOnlyWhereTheScanStopsLessOften) {
+TEST(PairLearning, TheNewSecondStaysOnlyWhereTheScanStopsLessOften) {
   const std::string find = "tic ";
   const struct {
     uint32_t stopsDuringTrial;  // before it: 20 in 2000 bytes
     bool kept;
   } kCases[] = {{100, true}, {2000, true}, {2622, false}, {5000, false}};
   for (const auto& c : kCases) {
-    SearchPlan plan = PlanCharSearch(SearchMode::kFolded, Bytes(find), 4, nullptr, nullptr, 1u << 24);
+    const SearchPlan plan = PlanCharSearch(SearchMode::kFolded, Bytes(find), 4, nullptr, nullptr, 1u << 24);
     const RarePair start = plan.pair;
     ASSERT_EQ(start.third, 0u);  // t: the vote moves it to the space and back
-    FalseStarts falseStarts{0};
+    PairLearning learning;
+    StartLearning(learning, plan.pair);
+    BeginFilterScan(learning, 0);
+    const RarePair& pair = learning.pair;
     auto vote = [&](uint32_t offset, uint32_t at) {
-      for (uint32_t k = 0; k < FalseStarts::kVoters; ++k) falseStarts.Note(offset);
-      falseStarts.Retarget(plan, at);
+      for (uint32_t k = 0; k < PairLearning::kVoters; ++k) NoteFalseStart(learning, offset);
+      LearnAfterBlock(learning, plan.pattern, at);
     };
     vote(3, 1000);
-    ASSERT_EQ(plan.pair.third, 3u);
-    falseStarts.stops = 20;
+    ASSERT_EQ(pair.third, 3u);
+    EXPECT_EQ(learning.secondStage, SecondStage::kHeld);
+    learning.stops = 20;
     vote(0, 2000);
-    ASSERT_EQ(plan.pair.second, 3u);
-    ASSERT_EQ(plan.pair.third, 0u);
-    falseStarts.stops += c.stopsDuringTrial;
-    falseStarts.Retarget(plan, 2000 + FalseStarts::kTrialSpan);
-    EXPECT_EQ(plan.pair.second, c.kept ? 3u : start.second) << c.stopsDuringTrial;
+    ASSERT_EQ(pair.second, 3u);
+    ASSERT_EQ(pair.third, 0u);
+    EXPECT_EQ(learning.secondStage, SecondStage::kOnTrial);
+    learning.stops += c.stopsDuringTrial;
+    LearnAfterBlock(learning, plan.pattern, 2000 + PairLearning::kTrialSpan);
+    EXPECT_EQ(pair.second, c.kept ? 3u : start.second) << c.stopsDuringTrial;
+    EXPECT_EQ(learning.secondStage, c.kept ? SecondStage::kHeld : SecondStage::kSettled) << c.stopsDuringTrial;
     if (!c.kept) {
-      const uint32_t after = 2000 + FalseStarts::kTrialSpan;
+      const uint32_t after = 2000 + PairLearning::kTrialSpan;
       vote(3, after + 100);  // too long after the last vote: starts a new one
       vote(3, after + 200);
-      ASSERT_EQ(plan.pair.third, 3u);
+      ASSERT_EQ(pair.third, 3u);
       vote(0, after + 300);
-      EXPECT_EQ(plan.pair.third, 0u);
-      EXPECT_EQ(plan.pair.second, start.second) << c.stopsDuringTrial;
+      EXPECT_EQ(pair.third, 0u);
+      EXPECT_EQ(pair.second, start.second) << c.stopsDuringTrial;
     }
   }
 }
@@ -489,14 +495,15 @@ TEST_P(VectorScanTest, ACommonPairTakesTheThirdIntoTheRounds) {
     std::string text = body.substr(0, at) + find + body.substr(at);
     standin::GuardedString guardedText(text);
     SearchPlan bytePlan = PlanByteSearch(Bytes(find), uint32_t(find.size()), uint32_t(text.size()));
-    EXPECT_EQ(Search(bytePlan, guardedText.content(), uint32_t(text.size())).at, at);
-    EXPECT_TRUE(bytePlan.pair.thirdInRounds) << at;
+    SearchEvents events;
+    EXPECT_EQ(Search(bytePlan, guardedText.content(), uint32_t(text.size()), &events).at, at);
+    EXPECT_EQ(events.thirdIntoRounds, 1u) << at;
     SearchPlan charPlan = PlanCharSearch(SearchMode::kExact, Bytes(find), uint32_t(find.size()), nullptr, nullptr,
                                          uint32_t(text.size()));
-    const SearchResult found = Search(charPlan, guardedText.content(), uint32_t(text.size()));
+    const SearchResult found = Search(charPlan, guardedText.content(), uint32_t(text.size()), &events);
     EXPECT_EQ(found.at, at);
     EXPECT_EQ(found.chars, at);
-    EXPECT_TRUE(charPlan.pair.thirdInRounds) << at;
+    EXPECT_EQ(events.thirdIntoRounds, 1u) << at;
   }
 }
 

@@ -5,32 +5,29 @@
 // filter which pattern byte tells this text's false starts apart.
 #pragma once
 
-#include <emmintrin.h>
 #include <stdint.h>
 
 #include "textsearch/byte_mapping.h"
 #include "textsearch/search_plan.h"
-
-inline __m128i LoadUnaligned(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline __m128i LoadAligned(const uint8_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
+#include "textsearch/vector_ops.h"
 
 // Bits of the sixteen pattern bytes from i that the text at at + i matches.
 inline uint32_t AgreeingBits16(const SearchPattern& p, const uint8_t* at, uint32_t i) {
-  const __m128i text = LoadUnaligned(at + i);
-  __m128i caseBits, wanted;
+  const v16::Bytes text = v16::Load(at + i);
+  v16::Bytes caseBits, wanted;
   switch (p.mode) {
     case SearchMode::kExact:
-      return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(text, LoadUnaligned(p.bytes + i))));
+      return v16::EqualMask(text, v16::Load(p.bytes + i));
     case SearchMode::kFolded:
-      wanted = LoadUnaligned(p.bytes + i);
-      caseBits = LetterCaseBits16(wanted);
-      wanted = _mm_or_si128(wanted, caseBits);
+      wanted = v16::Load(p.bytes + i);
+      caseBits = v16::LetterCaseBits(wanted);
+      wanted = v16::Or(wanted, caseBits);
       break;
     default:
-      caseBits = LoadUnaligned(p.caseBits + i);
-      wanted = LoadUnaligned(p.wanted + i);
+      caseBits = v16::Load(p.caseBits + i);
+      wanted = v16::Load(p.wanted + i);
   }
-  return uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(text, caseBits), wanted)));
+  return v16::EqualMask(v16::Or(text, caseBits), wanted);
 }
 
 // Index of the first pattern byte that the text at at does not match, or m
@@ -39,8 +36,8 @@ inline uint32_t FirstDifference(const SearchPattern& p, const uint8_t* at, uint3
   const uint32_t m = p.m;
   if (m < 16) {
     if (available >= 16) {
-      const __m128i text = _mm_or_si128(LoadUnaligned(at), LoadAligned(p.headCaseBits));
-      const uint32_t differ = ~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(text, LoadAligned(p.head)))) & p.headMask;
+      const v16::Bytes text = v16::Or(v16::Load(at), v16::LoadAligned(p.headCaseBits));
+      const uint32_t differ = ~v16::EqualMask(text, v16::LoadAligned(p.head)) & p.headMask;
       return differ ? uint32_t(__builtin_ctz(differ)) : m;
     }
     uint32_t i = 0;

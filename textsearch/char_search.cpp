@@ -3,7 +3,6 @@
 
 #include "textsearch/search_methods.h"
 #include "textsearch/sjis.h"
-#include "textsearch/vector_scans.h"
 #include "textsearch/work_buffers.h"
 
 int16_t g_matchMode = 0;
@@ -62,7 +61,7 @@ const uint8_t* FindFrom(const uint8_t* searchStart, const uint8_t* end, const ui
 int32_t SearchLockedStrings(int32_t start, const HostString* source, const HostString* find) {
   const uint8_t* text = HostStringData(source);
   const uint8_t* end = text + HostStringLength(source);
-  const uint8_t* searchStart = ScansFor(ActiveSimdLevel()).findNthChar(text, end, uint32_t(start));
+  const uint8_t* searchStart = FindNthChar(text, end, uint32_t(start));
   if (!searchStart) return 0;  // fewer than Start characters
   uint32_t chars = 0;
   const uint8_t* hit = FindFrom(searchStart, end, HostStringData(find), HostStringLength(find), &chars);

@@ -3,10 +3,12 @@
 #include "textsearch/byte_mapping.h"
 #include "textsearch/byte_rank.h"
 #include "textsearch/candidate_check.h"
+#include "textsearch/pair_learning.h"
 #include "textsearch/sjis.h"
 #include "textsearch/skip_chains.h"
 #include "textsearch/skip_table.h"
 #include "textsearch/two_way.h"
+#include "textsearch/vector_ops.h"
 #include "textsearch/vector_scans.h"
 #include "textsearch/work_budget.h"
 
@@ -42,25 +44,13 @@ inline uint32_t WeightOf(uint8_t b, uint8_t caseBit) {
 
 uint8_t WantedAt(const SearchPattern& p, uint32_t i) { return uint8_t(p.bytes[i] | CaseBitAt(p, i)); }
 
-void SetSecond(RarePair& pair, const SearchPattern& p, uint32_t offset) {
-  pair.second = offset;
-  pair.secondCaseBit = CaseBitAt(p, offset);
-  pair.secondByte = WantedAt(p, offset);
-}
-
-void SetThird(RarePair& pair, const SearchPattern& p, uint32_t offset) {
-  pair.third = offset;
-  pair.thirdCaseBit = CaseBitAt(p, offset);
-  pair.thirdByte = WantedAt(p, offset);
-}
-
 struct RarestOffsets {
   uint32_t first, second, third;
 };
 
 // The rarest offset first; then the rarest of another wanted value, failing
-// that the offset farthest from the first; then the rarest of the rest, or
-// the second again for a two-byte pattern. caseBitOf(i) is the mode's case
+// that the last offset (0 where the first is the last); then the rarest of
+// the rest, or the second again for a two-byte pattern. caseBitOf(i) is the mode's case
 // bit of byte i, chosen once outside the passes, which on a long pattern
 // cost as much as a search.
 template <typename CaseBitOf>
@@ -98,8 +88,8 @@ RarePair ChooseRarePair(const SearchPattern& p) {
   pair.first = offsets.first;
   pair.firstCaseBit = CaseBitAt(p, offsets.first);
   pair.firstByte = WantedAt(p, offsets.first);
-  SetSecond(pair, p, offsets.second);
-  SetThird(pair, p, offsets.third);
+  SetPairSecond(pair, p, offsets.second);
+  SetPairThird(pair, p, offsets.third);
   return pair;
 }
 
@@ -120,21 +110,13 @@ void FillPattern(SearchPattern& p, const uint8_t* bytes, uint32_t m, SearchMode 
   auto word = [&](uint32_t w, uint8_t (*byteAt)(const SearchPattern&, uint32_t)) {
     uint32_t bytes4 = 0;
     for (uint32_t k = 0; k < 4 && 4 * w + k < m; ++k) bytes4 |= uint32_t(byteAt(p, 4 * w + k)) << (8 * k);
-    return _mm_cvtsi32_si128(int(bytes4));
+    return bytes4;
   };
   auto head = [&](uint8_t (*byteAt)(const SearchPattern&, uint32_t)) {
-    return _mm_unpacklo_epi64(_mm_unpacklo_epi32(word(0, byteAt), word(1, byteAt)),
-                              _mm_unpacklo_epi32(word(2, byteAt), word(3, byteAt)));
+    return v16::FromWords(word(0, byteAt), word(1, byteAt), word(2, byteAt), word(3, byteAt));
   };
-  _mm_store_si128(reinterpret_cast<__m128i*>(p.head), head(WantedAt));
-  _mm_store_si128(reinterpret_cast<__m128i*>(p.headCaseBits), head(CaseBitAt));
-}
-
-void StartPlan(SearchPlan& plan, ScanPath path, bool characters) {
-  plan.path = path;
-  plan.pair = RarePair{};
-  plan.characters = characters;
-  plan.level = ActiveSimdLevel();
+  v16::StoreAligned(p.head, head(WantedAt));
+  v16::StoreAligned(p.headCaseBits, head(CaseBitAt));
 }
 
 bool PairAt(const RarePair& pair, const uint8_t* at) {
@@ -151,14 +133,13 @@ uint32_t FindInShortRange(const SearchPattern& p, const uint8_t* text, uint32_t 
   const uint32_t m = p.m;
   const uint8_t firstCaseBit = kCaseBits ? CaseBitAt(p, 0) : 0, lastCaseBit = kCaseBits ? CaseBitAt(p, m - 1) : 0;
   const uint8_t firstWanted = uint8_t(p.bytes[0] | firstCaseBit), lastWanted = uint8_t(p.bytes[m - 1] | lastCaseBit);
-  const __m128i first = _mm_set1_epi8(char(firstWanted)), firstCase = _mm_set1_epi8(char(firstCaseBit));
-  const __m128i last = _mm_set1_epi8(char(lastWanted)), lastCase = _mm_set1_epi8(char(lastCaseBit));
+  const v16::Bytes first = v16::Splat(firstWanted), firstCase = v16::Splat(firstCaseBit);
+  const v16::Bytes last = v16::Splat(lastWanted), lastCase = v16::Splat(lastCaseBit);
   uint32_t at = 0;
   for (; at + 15 <= n - m; at += 16) {  // starts at ... at + 15 all fit
-    const __m128i firstAgrees = _mm_cmpeq_epi8(_mm_or_si128(LoadUnaligned(text + at), firstCase), first);
-    const __m128i lastAgrees = _mm_cmpeq_epi8(_mm_or_si128(LoadUnaligned(text + at + m - 1), lastCase), last);
-    for (uint32_t starts = uint32_t(_mm_movemask_epi8(_mm_and_si128(firstAgrees, lastAgrees))); starts;
-         starts &= starts - 1) {
+    const v16::Bytes firstAgrees = v16::Equal(v16::Or(v16::Load(text + at), firstCase), first);
+    const v16::Bytes lastAgrees = v16::Equal(v16::Or(v16::Load(text + at + m - 1), lastCase), last);
+    for (uint32_t starts = v16::Mask(v16::And(firstAgrees, lastAgrees)); starts; starts &= starts - 1) {
       const uint32_t start = at + uint32_t(__builtin_ctz(starts));
       if (accepted(start)) return start;
     }
@@ -189,12 +170,12 @@ SearchResult FindCharsInShortRange(const SearchPattern& p, const VectorScans& sc
 
 // The starts from state.at that the blocks left, fewer than a block's worth
 // (or a range too short for one), one at a time.
-bool FindInRest(const SearchPlan& plan, const uint8_t* text, uint32_t n, ScanState& state) {
+bool FindInRest(const SearchPlan& plan, const RarePair& pair, const uint8_t* text, uint32_t n, ScanState& state) {
   const uint32_t m = plan.pattern.m;
   uint32_t q = state.at;
   if (plan.characters && state.carry && q < n && IsTrailByte(text[q])) ++q;  // a second byte
   for (; q < n && m <= n - q; ++state.chars) {
-    if (PairAt(plan.pair, text + q) && FirstDifference(plan.pattern, text + q, n - q) == m) {
+    if (PairAt(pair, text + q) && FirstDifference(plan.pattern, text + q, n - q) == m) {
       state.at = q;
       return true;
     }
@@ -207,11 +188,11 @@ bool FindInRest(const SearchPlan& plan, const uint8_t* text, uint32_t n, ScanSta
 // gave up at state.at. A character search takes only occurrences on a
 // boundary, found by a walker that counts as it goes and never moves back.
 template <typename Bytes>
-bool FindInWindow(const SearchPlan& plan, const VectorScans& scans, const uint8_t* text, uint32_t n,
-                  ScanState& state) {
+bool FindInWindow(const SearchPlan& plan, const uint8_t* text, uint32_t n, ScanState& state) {
   const SearchPattern& p = plan.pattern;
+  const VectorScans& scans = *plan.scans;
   const uint32_t m = p.m;
-  const uint32_t windowEnd = n - state.at - m + 1 > HandOnWindow(m) ? state.at + HandOnWindow(m) : n - m + 1;
+  const uint32_t windowEnd = HandOnWindowEnd(state.at, n, m);
   const uint8_t* const end = text + n;
   const uint8_t* const base = text + state.at + (plan.characters && state.carry && IsTrailByte(text[state.at]));
   const uint8_t* walker = base;
@@ -234,139 +215,149 @@ bool FindInWindow(const SearchPlan& plan, const VectorScans& scans, const uint8_
 
 // The filter over text[0, n) from state, handing each stretch that outruns
 // the budget to Two-Way for a window.
-bool FindFiltered(SearchPlan& plan, const VectorScans& scans, const uint8_t* text, uint32_t n, ScanState& state) {
-  const auto scan = plan.characters ? scans.scanChars : scans.scanBytes;
+bool FindFiltered(const SearchPlan& plan, PairLearning& learning, const uint8_t* text, uint32_t n,
+                  ScanState& state) {
   for (;;) {
     if (state.at >= n || plan.pattern.m > n - state.at) return false;
-    switch (scan(plan, text, n, state)) {
+    const FilterScan scan = learning.rounds == Rounds::kPair ? plan.filter.pairRounds : plan.filter.thirdRounds;
+    switch (scan(plan, learning, text, n, state)) {
       case ScanStop::kFound:
         return true;
       case ScanStop::kEnd:
-        return FindInRest(plan, text, n, state);
+        return FindInRest(plan, learning.pair, text, n, state);
       case ScanStop::kThirdInRounds:
-        break;  // on, with the plan's new rounds
+        break;  // on, with the rounds that compare the third
       case ScanStop::kGaveUp:
-        const bool found = plan.pattern.mode == SearchMode::kExact
-                               ? FindInWindow<ExactBytes>(plan, scans, text, n, state)
-                               : FindInWindow<FoldedBytes>(plan, scans, text, n, state);
-        if (found) return true;
+        ++learning.events.handOns;
+        if (plan.handOn(plan, text, n, state)) return true;
     }
   }
 }
 
+// The filter over text[0, n).
+SearchResult FindWithFilter(const SearchPlan& plan, const uint8_t* text, uint32_t n, SearchEvents* events) {
+  PairLearning learning;
+  StartLearning(learning, plan.pair);
+  ScanState state{0, 0, 0};
+  const bool found = FindFiltered(plan, learning, text, n, state);
+  if (events) *events = learning.events;
+  return found ? SearchResult{state.at, state.chars} : SearchResult{n, 0};
+}
+
 // The chains over text[0, n), and where they give up the filter for a window.
-uint32_t FindWithChains(SearchPlan& plan, const VectorScans& scans, const uint8_t* text, uint32_t n) {
+uint32_t FindWithChains(const SearchPlan& plan, const uint8_t* text, uint32_t n, SearchEvents* events) {
   const uint32_t m = plan.pattern.m;
+  PairLearning learning;
+  StartLearning(learning, plan.pair);
+  uint32_t found = n;
   for (uint32_t from = 0; m <= n - from;) {
     uint32_t resume = 0;
-    const uint32_t hit = ScanWithSkipTable(text + from, plan.pattern.bytes, n - from, m, &resume);
-    if (hit != skip_chains::kGaveUp) return from + hit;
+    const uint32_t hit =
+        ScanWithSkipTable(plan.skipTable, plan.chains, text + from, plan.pattern.bytes, n - from, m, &resume);
+    if (hit != skip_chains::kGaveUp) {
+      found = from + hit;
+      break;
+    }
+    ++learning.events.chainsGaveUp;
     ScanState state{from + resume, 0, 0};
-    const uint32_t windowEnd = n - state.at - m + 1 > HandOnWindow(m) ? state.at + HandOnWindow(m) : n - m + 1;
-    if (FindFiltered(plan, scans, text, windowEnd + m - 1, state)) return state.at;
+    const uint32_t windowEnd = HandOnWindowEnd(state.at, n, m);
+    if (FindFiltered(plan, learning, text, windowEnd + m - 1, state)) {
+      found = state.at;
+      break;
+    }
     from = windowEnd;
   }
-  return n;
+  if (events) *events = learning.events;
+  return found;
+}
+
+// The filter's bodies for the pattern: a byte search has one kind; a
+// character search its own for a one-byte pattern (which needs no pair, and
+// whose one test a block stays to the match: vector_scans.inc), and each
+// exact or case-blind.
+FilterScans FilterFor(const VectorScans& scans, bool characters, SearchMode mode, uint32_t m) {
+  if (!characters) return scans.bytes;
+  const bool caseBlind = mode != SearchMode::kExact;
+  if (m == 1) return caseBlind ? scans.oneFoldedChar : scans.oneChar;
+  return caseBlind ? scans.foldedChars : scans.chars;
 }
 
 }  // namespace
 
-SearchPlan PlanByteSearch(const uint8_t* pattern, uint32_t m, uint32_t rangeLength) {
+void SetPairSecond(RarePair& pair, const SearchPattern& p, uint32_t offset) {
+  pair.second = offset;
+  pair.secondCaseBit = CaseBitAt(p, offset);
+  pair.secondByte = WantedAt(p, offset);
+}
+
+void SetPairThird(RarePair& pair, const SearchPattern& p, uint32_t offset) {
+  pair.third = offset;
+  pair.thirdCaseBit = CaseBitAt(p, offset);
+  pair.thirdByte = WantedAt(p, offset);
+}
+
+SearchPlan PlanSearch(bool characters, SearchMode mode, const uint8_t* pattern, uint32_t m, uint8_t* caseBits,
+                      uint8_t* wanted, uint32_t rangeLength) {
   SearchPlan plan;
-  // One byte takes the one-byte scan at every length: it reads a short
-  // range a byte at a time anyway. That scan reads the byte alone, so the
-  // pattern's other fields are left unfilled.
-  if (m == 1) {
+  plan.characters = characters;
+  plan.scans = &ScansFor(ActiveSimdLevel());
+  // One byte of a byte search takes the one-byte scan at every length: it
+  // reads a short range a byte at a time anyway. That scan reads the byte
+  // alone, so the pattern's other fields are left unfilled.
+  if (!characters && m == 1) {
+    plan.path = ScanPath::kOneByte;
     plan.pattern.bytes = pattern;
     plan.pattern.m = 1;
-    StartPlan(plan, ScanPath::kOneByte, false);
     return plan;
   }
-  FillPattern(plan.pattern, pattern, m, SearchMode::kExact, nullptr, nullptr);
-  if (rangeLength <= kShortRange) {
-    StartPlan(plan, ScanPath::kShortRange, false);
-    return plan;
-  }
-  StartPlan(plan, ScanPath::kPairFilter, false);
-  plan.pair = ChooseRarePair(plan.pattern);
-  // A range shorter than one chain's part would run a single chain, which is
-  // no faster than the filter.
-  if (m > kShortPattern && rangeLength >= skip_chains::PartLength(m)) {
-    BuildExactSkipTable(pattern, m);
-    if (SkipTableSkipsFar(pattern, m)) plan.path = ScanPath::kSkipChains;
-  }
-  return plan;
-}
-
-// A character search takes the filter but on a short range: it reads every
-// byte before its match anyway, to count the characters, so the chains'
-// skips would buy nothing; the filter counts them in the same pass.
-SearchPlan PlanCharSearch(SearchMode mode, const uint8_t* pattern, uint32_t m, uint8_t* caseBits, uint8_t* wanted,
-                          uint32_t rangeLength) {
   if (mode == SearchMode::kFoldedVerified) MarkOneByteLetters(pattern, m, caseBits, wanted);
-  SearchPlan plan;
   FillPattern(plan.pattern, pattern, m, mode, caseBits, wanted);
+  // A short range skips the rest of the planning: choosing a rare pair reads
+  // the whole pattern three times, which costs a 64-byte Source more than
+  // its search.
   if (rangeLength <= kShortRange) {
-    StartPlan(plan, ScanPath::kShortRange, true);
+    plan.path = characters ? ScanPath::kShortChars : ScanPath::kShortBytes;
     return plan;
   }
-  StartPlan(plan, ScanPath::kPairFilter, true);
+  plan.path = ScanPath::kPairFilter;
   plan.pair = ChooseRarePair(plan.pattern);
+  plan.filter = FilterFor(*plan.scans, characters, mode, m);
+  plan.handOn = mode == SearchMode::kExact ? FindInWindow<ExactBytes> : FindInWindow<FoldedBytes>;
+  // A character search reads every byte before its match anyway, to count
+  // the characters, so the chains' skips would buy it nothing; the filter
+  // counts them in the same pass. A pattern up to kShortPattern runs faster
+  // through the filter, and a range shorter than one chain's part would run
+  // a single chain, which is no faster than the filter.
+  if (characters || m <= kShortPattern || rangeLength < skip_chains::PartLength(m)) return plan;
+  BuildExactSkipTable(plan.skipTable, pattern, m);
+  // A table that skips little leaves the chains slower than the filter.
+  if (!SkipTableSkipsFar(plan.skipTable, pattern, m)) return plan;
+  plan.path = ScanPath::kSkipChains;
+  plan.chains = m <= skip_chains::kLongestPattern ? skip_chains::kChains : 1;
   return plan;
 }
 
-SearchResult Search(SearchPlan& plan, const uint8_t* text, uint32_t n) {
-  const VectorScans& scans = ScansFor(plan.level);
+SearchResult Search(const SearchPlan& plan, const uint8_t* text, uint32_t n, SearchEvents* events) {
+  if (events) *events = SearchEvents{};
   if (plan.pattern.m > n) return {n, 0};  // also an empty range
+  const SearchPattern& p = plan.pattern;
   switch (plan.path) {
-    case ScanPath::kShortRange:
-      if (plan.characters) return FindCharsInShortRange(plan.pattern, scans, text, n);
-      return {FindInShortRange<false>(plan.pattern, text, n,
-                               [&](uint32_t start) {
-                                 return FirstDifference(plan.pattern, text + start, n - start) == plan.pattern.m;
-                               }),
-              0};
     case ScanPath::kOneByte:
-      return {scans.findByte(text, n, plan.pattern.bytes[0]), 0};
-    case ScanPath::kSkipChains:
-      return {FindWithChains(plan, scans, text, n), 0};
+      return {plan.scans->findByte(text, n, p.bytes[0]), 0};
+    case ScanPath::kShortBytes:
+      return {FindInShortRange<false>(p, text, n,
+                                      [&](uint32_t start) { return FirstDifference(p, text + start, n - start) == p.m; }),
+              0};
+    case ScanPath::kShortChars:
+      return FindCharsInShortRange(p, *plan.scans, text, n);
     case ScanPath::kPairFilter:
-      break;
+      return FindWithFilter(plan, text, n, events);
+    case ScanPath::kSkipChains:
+      return {FindWithChains(plan, text, n, events), 0};
   }
-  ScanState state{0, 0, 0};
-  if (FindFiltered(plan, scans, text, n, state)) return {state.at, state.chars};
   return {n, 0};
 }
 
-void FalseStarts::RetargetSlowly(SearchPlan& plan, uint32_t at) {
-  RarePair& pair = plan.pair;
-  if (replacedSecond != kNone && at - trialFrom >= kTrialSpan) {
-    // The stops per byte of the trial against those of the scan before it.
-    const uint64_t during = uint64_t(stops - stopsBefore) * (trialFrom - begin);
-    if (during < uint64_t(stopsBefore) * (at - trialFrom)) {
-      replacedSecond = kNone;  // fewer: the new second stays
-    } else {
-      EndTrial(plan);
-      pairSettled = true;
-    }
-    if (count < kVoters) return;
-  }
-  if (at - since < kDenseSpan && votes > 0 && offset != pair.first && offset != pair.second && offset != pair.third) {
-    if (offset == thirdBefore && !pairSettled && replacedSecond == kNone) {
-      replacedSecond = pair.second, trialFrom = at, stopsBefore = stops;
-      SetSecond(pair, plan.pattern, pair.third);
-    }
-    thirdBefore = pair.third;
-    SetThird(pair, plan.pattern, offset);
-  }
-  count = votes = 0;
-  since = at;
-}
-
-void FalseStarts::EndTrial(SearchPlan& plan) {
-  // The third may have moved onto the old second since, and thins the
-  // candidates there.
-  if (replacedSecond != kNone && replacedSecond != plan.pair.third)
-    SetSecond(plan.pair, plan.pattern, replacedSecond);
-  replacedSecond = kNone;
+const uint8_t* FindNthChar(const uint8_t* start, const uint8_t* end, uint32_t n) {
+  return ScansFor(ActiveSimdLevel()).findNthChar(start, end, n);
 }

@@ -1,13 +1,16 @@
-// The one front door of textsearch's engine. A search is planned once, from
-// the pattern and the range, and the plan is a value that the scans follow:
-// which path runs, which pattern bytes the filter compares, how a candidate
-// is verified, and whether matches must begin on a character boundary. The
-// engine sees bytes and lengths only; the host's types stop at the methods.
+// The one front door of textsearch's engine. PlanSearch decides once, from
+// the pattern, its mode and the range, all that a search will do: which path
+// runs, which pattern bytes the filter starts with, which scan bodies and
+// which hand-on it calls, and whether matches must begin on a character
+// boundary. Search follows the plan and never changes it; what a scan learns
+// as it goes is a record of its own (pair_learning.h). The engine sees bytes
+// and lengths only; the host's types stop at the methods.
 #pragma once
 
 #include <stdint.h>
 
 #include "textsearch/simd_level.h"
+#include "textsearch/skip_table.h"
 
 // How a candidate is compared with the pattern. Every mode compares
 // (text | caseBit) with (pattern | caseBit), byte by byte, where the case
@@ -20,11 +23,15 @@
 enum class SearchMode { kExact, kFolded, kFoldedVerified };
 
 enum class ScanPath {
-  kShortRange,  // a short range: the starts whose first and last bytes agree, 16 at a
-                // time (byte search of two or more bytes, and character search)
   kOneByte,     // a byte search for one byte, at any length: a vector scan for it
-  kPairFilter,  // two rare pattern bytes compared for 32 starts at a time
-  kSkipChains,  // the skip-table scan, eight chains side by side
+  kShortBytes,  // a byte search of a short range: the starts whose first and last
+                // bytes agree, 16 at a time
+  kShortChars,  // a character search of a short range: the same starts, the count
+                // walking from one to the next
+  kPairFilter,  // the filter: the pair's bytes compared for 32 starts at a time,
+                // the candidates thinned by a third and verified
+  kSkipChains,  // the skip-table scan of a long byte pattern that skips far; the
+                // filter takes each window where it gives up
 };
 
 // The pattern as the scans compare it.
@@ -44,39 +51,78 @@ struct SearchPattern {
   uint32_t headMask;
 };
 
-// Pattern offsets the filter compares, and the bytes it wants there.
+// The pattern offsets the filter compares, and the bytes it wants there: the
+// pair in every round, the third to thin a block's candidates (and in the
+// rounds too, where the scan learns that it must: pair_learning.h). The pair's
+// two offsets differ but in a one-byte pattern, where all three are one; the
+// third is neither of them but in a two-byte pattern, where it is the second.
 struct RarePair {
-  uint32_t first, second;  // equal only for a one-byte pattern; second may change during a scan
-  uint32_t third;          // thins a block's candidates; may change during a scan
-  uint8_t firstByte, secondByte, thirdByte;            // as wanted: (byte | case bit)
+  uint32_t first, second, third;
+  uint8_t firstByte, secondByte, thirdByte;  // as wanted: (byte | case bit)
   uint8_t firstCaseBit, secondCaseBit, thirdCaseBit;
-  // The filter's rounds compare the third too: set during a scan where the
-  // pair alone proved too common in the text (vector_scans.h).
-  bool thirdInRounds;
 };
+void SetPairSecond(RarePair& pair, const SearchPattern& pattern, uint32_t offset);
+void SetPairThird(RarePair& pair, const SearchPattern& pattern, uint32_t offset);
+
+struct SearchPlan;
+struct PairLearning;
+struct ScanState;
+enum class ScanStop;
+// One of the filter's scan bodies (vector_scans.inc).
+using FilterScan = ScanStop (*)(const SearchPlan& plan, PairLearning& learning, const uint8_t* text, uint32_t n,
+                                ScanState& state);
+// The filter's bodies for one kind of pattern at one vector width: rounds
+// that compare the pair, and rounds that compare the third too.
+struct FilterScans {
+  FilterScan pairRounds, thirdRounds;
+};
+// Two-Way over one window from state.at, after the filter gave up there.
+using HandOn = bool (*)(const SearchPlan& plan, const uint8_t* text, uint32_t n, ScanState& state);
+
+struct VectorScans;
 
 struct SearchPlan {
   ScanPath path;
   SearchPattern pattern;
-  RarePair pair;
   // Character search: a match counts only where it begins a Shift_JIS
   // character, and the characters before it are counted.
   bool characters;
-  SimdLevel level;
+  const VectorScans* scans;  // the active vector level's
+  // kPairFilter, and kSkipChains' windows:
+  RarePair pair;
+  FilterScans filter;
+  HandOn handOn;
+  // kSkipChains: how many chains run side by side (skip_chains.h), and the
+  // table, built for every long byte pattern over a long range to tell
+  // whether the chains win.
+  uint32_t chains;
+  SkipTable skipTable;
 };
 
-// pattern holds m ≥ 1 bytes; for kFoldedVerified, caseBits and wanted hold m
-// bytes each, filled by MarkOneByteLetters. rangeLength is the length of the
-// range the plan will search.
-SearchPlan PlanByteSearch(const uint8_t* pattern, uint32_t m, uint32_t rangeLength);
-SearchPlan PlanCharSearch(SearchMode mode, const uint8_t* pattern, uint32_t m, uint8_t* caseBits, uint8_t* wanted,
-                          uint32_t rangeLength);
+// pattern holds m ≥ 1 bytes; for kFoldedVerified, caseBits and wanted have
+// room for m bytes each, which the plan fills (else null). rangeLength is the
+// length of the range the plan will search. A byte search is exact.
+SearchPlan PlanSearch(bool characters, SearchMode mode, const uint8_t* pattern, uint32_t m, uint8_t* caseBits,
+                      uint8_t* wanted, uint32_t rangeLength);
+inline SearchPlan PlanByteSearch(const uint8_t* pattern, uint32_t m, uint32_t rangeLength) {
+  return PlanSearch(false, SearchMode::kExact, pattern, m, nullptr, nullptr, rangeLength);
+}
+inline SearchPlan PlanCharSearch(SearchMode mode, const uint8_t* pattern, uint32_t m, uint8_t* caseBits,
+                                 uint8_t* wanted, uint32_t rangeLength) {
+  return PlanSearch(true, mode, pattern, m, caseBits, wanted, rangeLength);
+}
 
 struct SearchResult {
   uint32_t at;     // offset of the leftmost match in the range, or its length
   uint32_t chars;  // character search: the characters before the match
 };
 
+struct SearchEvents;
 // Leftmost match of the plan's pattern in text[0, n). For a character
-// search text is a character boundary and a match must begin on one.
-SearchResult Search(SearchPlan& plan, const uint8_t* text, uint32_t n);
+// search text is a character boundary and a match must begin on one. Where
+// events is given, it receives what the scan's rules did (pair_learning.h).
+SearchResult Search(const SearchPlan& plan, const uint8_t* text, uint32_t n, SearchEvents* events = nullptr);
+
+// The n-th character (from 1) of [start, end), or null when it has fewer: where
+// a character search from a given character begins.
+const uint8_t* FindNthChar(const uint8_t* start, const uint8_t* end, uint32_t n);

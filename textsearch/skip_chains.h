@@ -13,16 +13,17 @@
 // the filter and then comes back.
 #pragma once
 
-#include <emmintrin.h>
 #include <stdint.h>
 
 #include "textsearch/skip_table.h"
+#include "textsearch/vector_ops.h"
 #include "textsearch/work_budget.h"
 
 namespace skip_chains {
 constexpr uint32_t kChains = 8;
 constexpr uint32_t kBatchSteps = 4;
-// Patterns this long skip far enough on one chain.
+// The longest pattern that takes the eight chains; a longer one skips far
+// enough on one.
 constexpr uint32_t kLongestPattern = 4096;
 constexpr uint32_t kNone = UINT32_MAX;
 constexpr uint32_t kGaveUp = UINT32_MAX - 1;
@@ -39,13 +40,12 @@ inline uint32_t PartLength(uint32_t m) { return m <= 64 ? 32 * 1024 : 256 * m; }
 // sixteen bytes at a time; true when the whole pattern ends at q, else q moves
 // on by the bad-character rule from the rightmost disagreeing byte, and never
 // back. Adds the bytes compared to *compared.
-inline bool MatchOrShift(const uint8_t* text, const uint8_t* pattern, uint32_t m, uint32_t& q, uint32_t* compared) {
+inline bool MatchOrShift(const SkipTable& table, const uint8_t* text, const uint8_t* pattern, uint32_t m, uint32_t& q,
+                         uint32_t* compared) {
   uint32_t k = 1;
   // Bytes m - 1 - k - 15 ... m - 1 - k of the pattern against q - k - 15 ... q - k.
   while (k + 16 <= m) {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + (m - 16 - k)));
-    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + (q - 15 - k)));
-    const uint32_t differ = ~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xFFFF;
+    const uint32_t differ = ~v16::EqualMask(v16::Load(pattern + (m - 16 - k)), v16::Load(text + (q - 15 - k))) & 0xFFFFu;
     if (differ) {
       k += 15 - (31 - uint32_t(__builtin_clz(differ)));
       break;
@@ -57,7 +57,7 @@ inline bool MatchOrShift(const uint8_t* text, const uint8_t* pattern, uint32_t m
   *compared += k;
   if (k == m) return true;
   const uint32_t r = q - k;
-  const uint32_t candidate = r + uint32_t(g_skipTable[text[r]]);
+  const uint32_t candidate = r + uint32_t(table.shift[text[r]]);
   q = candidate > q ? candidate : q + 1;
   return false;
 }
@@ -65,9 +65,9 @@ inline bool MatchOrShift(const uint8_t* text, const uint8_t* pattern, uint32_t m
 // One chain from q (the index under the pattern's last byte, at least m - 1)
 // to n: the start of the leftmost occurrence, n, or kGaveUp with *resume the
 // start of the alignment it stood at.
-inline uint32_t ScanOneChain(const uint8_t* text, const uint8_t* pattern, uint32_t n, uint32_t m, uint32_t q,
-                             uint32_t* resume) {
-  const int32_t* const skip = g_skipTable;
+inline uint32_t ScanOneChain(const SkipTable& table, const uint8_t* text, const uint8_t* pattern, uint32_t n, uint32_t m,
+                             uint32_t q, uint32_t* resume) {
+  const int32_t* const skip = table.shift;
   const uint32_t first = q;
   WorkBudget budget(m);
   uint32_t steps = 0, checkpoint = q;
@@ -88,7 +88,7 @@ inline uint32_t ScanOneChain(const uint8_t* text, const uint8_t* pattern, uint32
     if (q >= n) return n;
     if (slow || budget.Exceeded(q - first)) break;
     uint32_t compared = 0;
-    if (MatchOrShift(text, pattern, m, q, &compared)) return q - (m - 1);
+    if (MatchOrShift(table, text, pattern, m, q, &compared)) return q - (m - 1);
     budget.spent += compared;
     slow = q < n && tooSlow();
   }
@@ -106,8 +106,9 @@ inline uint32_t ScanOneChain(const uint8_t* text, const uint8_t* pattern, uint32
 // the block, kNone, or kGaveUp once the chains together have outrun the
 // budget for the bytes they have advanced, or their steps have been short.
 // The caller guarantees base + 8 * partLength + m - 1 ≤ n.
-inline uint32_t ScanBlock(const uint8_t* text, const uint8_t* pattern, uint32_t base, uint32_t m, uint32_t partLength) {
-  const int32_t* const skip = g_skipTable;
+inline uint32_t ScanBlock(const SkipTable& table, const uint8_t* text, const uint8_t* pattern, uint32_t base, uint32_t m,
+                          uint32_t partLength) {
+  const int32_t* const skip = table.shift;
   WorkBudget budget(m);
   // Checked against the bytes the chains have advanced only when passed, so
   // that a text built against the pattern is given up early in the block.
@@ -137,7 +138,7 @@ inline uint32_t ScanBlock(const uint8_t* text, const uint8_t* pattern, uint32_t 
 #define LOOK(k)                                                     \
   if (skip[*at##k] == 0) {                                          \
     uint32_t q = uint32_t(at##k - text);                            \
-    const bool match = MatchOrShift(text, pattern, m, q, &compared); \
+    const bool match = MatchOrShift(table, text, pattern, m, q, &compared); \
     at##k = text + q;                                               \
     if (match) {                                                    \
       found = q - (m - 1), foundChain = k;                          \
@@ -165,7 +166,7 @@ inline uint32_t ScanBlock(const uint8_t* text, const uint8_t* pattern, uint32_t 
   for (uint32_t k = 0; k < foundChain; ++k) {
     const uint32_t stop = uint32_t(end[k] - text);
     uint32_t resume = 0;
-    const uint32_t hit = ScanOneChain(text, pattern, stop, m, uint32_t(at[k] - text), &resume);
+    const uint32_t hit = ScanOneChain(table, text, pattern, stop, m, uint32_t(at[k] - text), &resume);
     if (hit == kGaveUp) return kGaveUp;
     if (hit != stop) return hit;
   }
@@ -175,16 +176,16 @@ inline uint32_t ScanBlock(const uint8_t* text, const uint8_t* pattern, uint32_t 
 }  // namespace skip_chains
 
 // The leftmost occurrence of pattern[0, m) in text[0, n), or n, by the skip
-// table built for it; or skip_chains::kGaveUp with *resume a start before
-// which nothing occurs.
-inline uint32_t ScanWithSkipTable(const uint8_t* text, const uint8_t* pattern, uint32_t n, uint32_t m,
-                                  uint32_t* resume) {
+// table built for it, on the plan's number of chains (kChains or 1); or
+// skip_chains::kGaveUp with *resume a start before which nothing occurs.
+inline uint32_t ScanWithSkipTable(const SkipTable& table, uint32_t chains, const uint8_t* text, const uint8_t* pattern,
+                                  uint32_t n, uint32_t m, uint32_t* resume) {
   using namespace skip_chains;
   uint32_t base = 0;
-  if (m <= kLongestPattern) {
+  if (chains == kChains) {
     const uint32_t partLength = PartLength(m), blockLength = kChains * partLength;
     for (; n - base >= blockLength + m - 1; base += blockLength) {
-      const uint32_t hit = ScanBlock(text, pattern, base, m, partLength);
+      const uint32_t hit = ScanBlock(table, text, pattern, base, m, partLength);
       if (hit == kGaveUp) {
         *resume = base;
         return kGaveUp;
@@ -192,7 +193,8 @@ inline uint32_t ScanWithSkipTable(const uint8_t* text, const uint8_t* pattern, u
       if (hit != kNone) return hit;
     }
   }
-  const uint32_t hit = ScanOneChain(text + base, pattern, n - base, m, m - 1, resume);
+  // The rest, shorter than the eight chains' parts, on one.
+  const uint32_t hit = ScanOneChain(table, text + base, pattern, n - base, m, m - 1, resume);
   if (hit == kGaveUp) {
     *resume += base;
     return kGaveUp;

@@ -2,8 +2,6 @@
 
 #include "textsearch/byte_rank.h"
 
-int32_t g_skipTable[256];
-
 namespace {
 
 constexpr uint64_t FrequencyTotal() {
@@ -19,17 +17,17 @@ constexpr uint32_t kShiftTheChainsWin = 32;
 
 }  // namespace
 
-void BuildExactSkipTable(const uint8_t* pattern, uint32_t m) {
-  for (int32_t& entry : g_skipTable) entry = int32_t(m);
-  for (uint32_t i = 0; i < m; ++i) g_skipTable[pattern[i]] = int32_t(m - 1 - i);
+void BuildExactSkipTable(SkipTable& table, const uint8_t* pattern, uint32_t m) {
+  for (int32_t& entry : table.shift) entry = int32_t(m);
+  for (uint32_t i = 0; i < m; ++i) table.shift[pattern[i]] = int32_t(m - 1 - i);
 }
 
 // Every entry is m but those of the pattern's bytes, each entered last at
 // the index i with entry m - 1 - i, so one pass over the pattern takes off
 // the rest of the weighted sum.
-bool SkipTableSkipsFar(const uint8_t* pattern, uint32_t m) {
+bool SkipTableSkipsFar(const SkipTable& table, const uint8_t* pattern, uint32_t m) {
   uint64_t weighted = uint64_t(m) * FrequencyTotal();
   for (uint32_t i = 0; i < m; ++i)
-    if (uint32_t(g_skipTable[pattern[i]]) == m - 1 - i) weighted -= uint64_t(kByteFrequency[pattern[i]]) * (i + 1);
+    if (uint32_t(table.shift[pattern[i]]) == m - 1 - i) weighted -= uint64_t(kByteFrequency[pattern[i]]) * (i + 1);
   return weighted >= kShiftTheChainsWin * FrequencyTotal();
 }

@@ -6,6 +6,22 @@
 #include <stdint.h>
 
 #include "textsearch/byte_mapping.h"
+#include "textsearch/vector_ops.h"
+
+// The byte mappings Two-Way compares under. The exact one compiles to plain
+// byte compares, so the exact search pays nothing for sharing code with the
+// case-blind one.
+struct ExactBytes {
+  static uint8_t Compared(uint8_t b) { return b; }
+  static v16::Bytes Compared16(v16::Bytes v) { return v; }
+};
+
+// Letters compare after upper-casing, or sixteen at a time after
+// lower-casing, which tells the same bytes apart.
+struct FoldedBytes {
+  static uint8_t Compared(uint8_t b) { return kAsciiCase.upper[b]; }
+  static v16::Bytes Compared16(v16::Bytes v) { return v16::Or(v, v16::LetterCaseBits(v)); }
+};
 
 namespace two_way {
 
@@ -61,8 +77,6 @@ Factorization Factorize(const uint8_t* x, uint32_t m) {
 
 }  // namespace two_way
 
-inline bool TakeAny(uint32_t) { return true; }
-
 // Visits the occurrences of pattern[0, m) in text[0, n) from left to right
 // and gives the first one accept() takes, or n. m ≥ 1.
 template <typename Bytes, typename Accept>
@@ -73,9 +87,8 @@ uint32_t TwoWayFind(const uint8_t* text, uint32_t n, const uint8_t* pattern, uin
   auto same = [&](uint32_t i, uint32_t j) { return Bytes::Compared(pattern[i]) == Bytes::Compared(text[i + j]); };
   // Bits of the sixteen pattern bytes from i that disagree with the text at j.
   auto differ16 = [&](uint32_t i, uint32_t j) {
-    const __m128i x = Bytes::Compared16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pattern + i)));
-    const __m128i y = Bytes::Compared16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + j)));
-    return ~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(x, y))) & 0xFFFF;
+    return ~v16::EqualMask(Bytes::Compared16(v16::Load(pattern + i)), Bytes::Compared16(v16::Load(text + i + j))) &
+           0xFFFFu;
   };
   // memory: how much of the pattern's start is known to match at j (periodic only).
   uint32_t j = 0, memory = 0;

@@ -63,3 +63,38 @@ struct Avx2Ops {
 };
 
 #undef TEXTSEARCH_AVX2
+
+// Sixteen bytes in one SSE2 register, which both widths share: a
+// candidate's compare, Two-Way's and the chains' compares, the short range's
+// starts and the plan's pattern head. No code outside this file names an
+// intrinsic.
+namespace v16 {
+using Bytes = __m128i;
+inline Bytes Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline Bytes LoadAligned(const uint8_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void StoreAligned(uint8_t* p, Bytes v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
+inline Bytes Splat(uint8_t b) { return _mm_set1_epi8(char(b)); }
+// Four words, the first in bytes 0-3: built in registers, where storing the
+// bytes one by one and reading them back as a vector would stall the read.
+inline Bytes FromWords(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
+  return _mm_unpacklo_epi64(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int(w0)), _mm_cvtsi32_si128(int(w1))),
+                            _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(w2)), _mm_cvtsi32_si128(int(w3))));
+}
+inline Bytes Or(Bytes a, Bytes b) { return _mm_or_si128(a, b); }
+inline Bytes And(Bytes a, Bytes b) { return _mm_and_si128(a, b); }
+inline Bytes Add(Bytes a, Bytes b) { return _mm_add_epi8(a, b); }
+inline Bytes Equal(Bytes a, Bytes b) { return _mm_cmpeq_epi8(a, b); }
+// Bytes below limit, compared as signed bytes.
+inline Bytes SignedBelow(Bytes a, Bytes limit) { return _mm_cmplt_epi8(a, limit); }
+// Bit i for byte i.
+inline uint32_t Mask(Bytes a) { return uint32_t(_mm_movemask_epi8(a)); }
+// Bit i set where byte i of a and b are equal.
+inline uint32_t EqualMask(Bytes a, Bytes b) { return Mask(Equal(a, b)); }
+// LetterCaseBit (byte_mapping.h) of each byte: 0x20 at the ASCII letters,
+// else 0. Moved so that 'a'-'z' (after ORing 0x20) land on the 26 smallest
+// signed bytes.
+inline Bytes LetterCaseBits(Bytes v) {
+  const Bytes moved = Add(Or(v, Splat(0x20)), Splat(uint8_t(0x80 - 'a')));
+  return And(SignedBelow(moved, Splat(uint8_t(0x80 + 26))), Splat(0x20));
+}
+}  // namespace v16

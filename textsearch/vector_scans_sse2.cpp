@@ -3,6 +3,7 @@
 #include <stddef.h>
 
 #include "textsearch/candidate_check.h"
+#include "textsearch/pair_learning.h"
 #include "textsearch/sjis.h"
 #include "textsearch/vector_ops.h"
 #include "textsearch/vector_scans.h"

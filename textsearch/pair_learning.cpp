@@ -1,0 +1,71 @@
+#include "textsearch/pair_learning.h"
+
+namespace {
+
+// The old second back, from a trial. The third may have moved onto
+// the old second since, and thins the candidates there.
+void UndoTrial(PairLearning& learning, const SearchPattern& pattern) {
+  if (learning.replacedSecond != learning.pair.third) SetPairSecond(learning.pair, pattern, learning.replacedSecond);
+  learning.replacedSecond = PairLearning::kNone;
+  ++learning.events.trialsUndone;
+}
+
+}  // namespace
+
+void StartLearning(PairLearning& learning, const RarePair& pair) {
+  learning.pair = pair;
+  learning.rounds = Rounds::kPair;
+  learning.events = SearchEvents{};
+}
+
+void BeginFilterScan(PairLearning& learning, uint32_t at) {
+  learning.secondStage = SecondStage::kHeld;
+  learning.voteSince = at, learning.voters = 0, learning.votedOffset = 0, learning.votes = 0;
+  learning.thirdBefore = PairLearning::kNone;
+  learning.scanBegin = at, learning.stops = 0, learning.trialFrom = 0, learning.stopsBefore = 0;
+  learning.replacedSecond = PairLearning::kNone;
+  learning.fruitlessSince = at, learning.fruitless = 0;
+}
+
+void CountVotes(PairLearning& learning, const SearchPattern& pattern, uint32_t at) {
+  RarePair& pair = learning.pair;
+  if (learning.secondStage == SecondStage::kOnTrial && at - learning.trialFrom >= PairLearning::kTrialSpan) {
+    // The stops per byte of the trial against those of the scan before it.
+    const uint64_t during = uint64_t(learning.stops - learning.stopsBefore) * (learning.trialFrom - learning.scanBegin);
+    if (during < uint64_t(learning.stopsBefore) * (at - learning.trialFrom)) {
+      learning.secondStage = SecondStage::kHeld;  // fewer: the new second stays
+      learning.replacedSecond = PairLearning::kNone;
+      ++learning.events.trialsKept;
+    } else {
+      UndoTrial(learning, pattern);
+      learning.secondStage = SecondStage::kSettled;
+    }
+    if (learning.voters < PairLearning::kVoters) return;
+  }
+  const uint32_t offset = learning.votedOffset;
+  if (at - learning.voteSince < PairLearning::kVoteSpan && learning.votes > 0 && offset != pair.first &&
+      offset != pair.second && offset != pair.third) {
+    if (offset == learning.thirdBefore && learning.secondStage == SecondStage::kHeld) {
+      learning.secondStage = SecondStage::kOnTrial;
+      learning.replacedSecond = pair.second, learning.trialFrom = at, learning.stopsBefore = learning.stops;
+      SetPairSecond(pair, pattern, pair.third);
+      ++learning.events.trialsBegun;
+    }
+    learning.thirdBefore = pair.third;
+    SetPairThird(pair, pattern, offset);
+    ++learning.events.thirdMoves;
+  }
+  learning.voters = learning.votes = 0;
+  learning.voteSince = at;
+}
+
+bool CountFruitlessStops(PairLearning& learning, const SearchPattern& pattern, uint32_t at) {
+  const bool tooMany = at - learning.fruitlessSince <= PairLearning::kFruitlessSpan;
+  learning.fruitless = 0;
+  learning.fruitlessSince = at;
+  if (!tooMany) return false;
+  learning.rounds = Rounds::kPairAndThird;
+  if (learning.secondStage == SecondStage::kOnTrial) UndoTrial(learning, pattern);
+  ++learning.events.thirdIntoRounds;
+  return true;
+}
