@@ -1,0 +1,379 @@
+// The engine's choices, read as values: the path and the scan bodies each
+// plan takes, the rules a scan follows as it learns (what it did, counted in
+// SearchEvents), and the vector byte classes against their scalar
+// definitions at each width. A path that stops being taken costs speed that
+// no answer shows; these tests see it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "standin/standin_host.h"
+#include "textsearch/byte_rank.h"
+#include "textsearch/candidate_check.h"
+#include "textsearch/pair_learning.h"
+#include "textsearch/search_plan.h"
+#include "textsearch/simd_level.h"
+#include "textsearch/sjis.h"
+#include "textsearch/skip_chains.h"
+#include "textsearch/vector_ops.h"
+#include "textsearch/vector_scans.h"
+#include "textsearch/work_budget.h"
+
+// The scans' own byte classes, compiled here once per width from the one
+// body the library compiles, so that each is held to its scalar definition.
+namespace sse2_body {
+using V = Sse2Ops;
+#include "textsearch/vector_scans.inc"
+}  // namespace sse2_body
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,popcnt"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,popcnt")
+#endif
+namespace avx2_body {
+using V = Avx2Ops;
+#include "textsearch/vector_scans.inc"
+}  // namespace avx2_body
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+namespace {
+
+const char* LevelName(SimdLevel level) { return level == SimdLevel::kAvx2 ? "Avx2" : "Sse2"; }
+
+class PlanChoiceTest : public ::testing::TestWithParam<SimdLevel> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == SimdLevel::kAvx2 && ProcessorSimdLevel() != SimdLevel::kAvx2)
+      GTEST_SKIP() << "this processor has no AVX2: the AVX2 plans were not checked";
+    CapSimdLevel(GetParam());
+  }
+  void TearDown() override { CapSimdLevel(SimdLevel::kAvx2); }
+};
+INSTANTIATE_TEST_SUITE_P(Levels, PlanChoiceTest, ::testing::Values(SimdLevel::kSse2, SimdLevel::kAvx2),
+                         [](const ::testing::TestParamInfo<SimdLevel>& info) { return LevelName(info.param); });
+
+const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
+
+// Bytes that the usual text almost never holds, so that a long pattern of
+// them skips far.
+std::string RareBytes(uint32_t m) {
+  std::string s;
+  for (uint32_t i = 0; i < m; ++i) s.push_back(char(0x01 + i % 8));
+  return s;
+}
+
+// A pattern whose last 256 bytes are every byte value, the commonest last:
+// its shifts over the usual text are short.
+std::string CommonBytesLast(uint32_t m) {
+  std::vector<int> byCommonness(256);
+  for (int b = 0; b < 256; ++b) byCommonness[b] = b;
+  std::stable_sort(byCommonness.begin(), byCommonness.end(),
+                   [](int a, int b) { return kByteFrequency[a] > kByteFrequency[b]; });
+  std::string s(m, 'x');
+  for (uint32_t rank = 0; rank < 256; ++rank) s[m - 1 - rank] = char(byCommonness[rank]);
+  return s;
+}
+
+enum class Filter { kNone, kBytes, kChars, kFoldedChars, kOneChar, kOneFoldedChar };
+
+Filter FilterOf(const SearchPlan& plan) {
+  const VectorScans& scans = *plan.scans;
+  const FilterScan body = plan.filter.pairRounds;
+  if (body == scans.bytes.pairRounds) return Filter::kBytes;
+  if (body == scans.chars.pairRounds) return Filter::kChars;
+  if (body == scans.foldedChars.pairRounds) return Filter::kFoldedChars;
+  if (body == scans.oneChar.pairRounds) return Filter::kOneChar;
+  if (body == scans.oneFoldedChar.pairRounds) return Filter::kOneFoldedChar;
+  return Filter::kNone;
+}
+
+TEST_P(PlanChoiceTest, EachPatternAndRangeTakesItsPath) {
+  const uint32_t longRange = 1u << 24;
+  const uint32_t chainsPart = skip_chains::PartLength(300);
+  const struct {
+    const char* what;
+    bool characters;
+    SearchMode mode;
+    std::string pattern;
+    uint32_t range;
+    ScanPath path;
+    Filter filter;
+    uint32_t chains;  // kSkipChains only
+  } kCases[] = {
+      {"one byte, short range", false, SearchMode::kExact, "a", 10, ScanPath::kOneByte, Filter::kNone, 0},
+      {"one byte, long range", false, SearchMode::kExact, "a", longRange, ScanPath::kOneByte, Filter::kNone, 0},
+      {"bytes, 128-byte range", false, SearchMode::kExact, "ab", 128, ScanPath::kShortBytes, Filter::kNone, 0},
+      {"bytes, 129-byte range", false, SearchMode::kExact, "ab", 129, ScanPath::kPairFilter, Filter::kBytes, 0},
+      {"one character, short range", true, SearchMode::kFolded, "a", 128, ScanPath::kShortChars, Filter::kNone, 0},
+      {"characters, short range", true, SearchMode::kExact, "ab", 100, ScanPath::kShortChars, Filter::kNone, 0},
+      {"one character, exact", true, SearchMode::kExact, "a", 129, ScanPath::kPairFilter, Filter::kOneChar, 0},
+      {"one character, case-blind", true, SearchMode::kFolded, "a", 129, ScanPath::kPairFilter,
+       Filter::kOneFoldedChar, 0},
+      {"characters, exact", true, SearchMode::kExact, "ab", 129, ScanPath::kPairFilter, Filter::kChars, 0},
+      {"characters, case-blind", true, SearchMode::kFolded, "ab", 129, ScanPath::kPairFilter, Filter::kFoldedChars,
+       0},
+      {"characters, verified", true, SearchMode::kFoldedVerified, "\x83" "aa", 129, ScanPath::kPairFilter,
+       Filter::kFoldedChars, 0},
+      {"256 bytes that skip far", false, SearchMode::kExact, RareBytes(256), longRange, ScanPath::kPairFilter,
+       Filter::kBytes, 0},
+      {"300 bytes that skip far", false, SearchMode::kExact, RareBytes(300), longRange, ScanPath::kSkipChains,
+       Filter::kBytes, skip_chains::kChains},
+      {"300 bytes, range a byte short of a chain's part", false, SearchMode::kExact, RareBytes(300), chainsPart - 1,
+       ScanPath::kPairFilter, Filter::kBytes, 0},
+      {"300 bytes, range of a chain's part", false, SearchMode::kExact, RareBytes(300), chainsPart,
+       ScanPath::kSkipChains, Filter::kBytes, skip_chains::kChains},
+      {"300 bytes, the commonest last, which skip little", false, SearchMode::kExact, CommonBytesLast(300), longRange,
+       ScanPath::kPairFilter, Filter::kBytes, 0},
+      {"4096 bytes that skip far", false, SearchMode::kExact, RareBytes(4096), longRange, ScanPath::kSkipChains,
+       Filter::kBytes, skip_chains::kChains},
+      {"4097 bytes that skip far", false, SearchMode::kExact, RareBytes(4097), longRange, ScanPath::kSkipChains,
+       Filter::kBytes, 1},
+      {"300 characters that skip far", true, SearchMode::kExact, RareBytes(300), longRange, ScanPath::kPairFilter,
+       Filter::kChars, 0},
+  };
+  for (const auto& c : kCases) {
+    std::vector<uint8_t> caseBits(c.pattern.size()), wanted(c.pattern.size());
+    const bool verified = c.mode == SearchMode::kFoldedVerified;
+    const SearchPlan plan = PlanSearch(c.characters, c.mode, Bytes(c.pattern), uint32_t(c.pattern.size()),
+                                       verified ? caseBits.data() : nullptr, verified ? wanted.data() : nullptr,
+                                       c.range);
+    EXPECT_EQ(plan.scans, &ScansFor(GetParam())) << c.what;
+    EXPECT_EQ(plan.path, c.path) << c.what;
+    EXPECT_EQ(plan.characters, c.characters) << c.what;
+    if (c.path == ScanPath::kPairFilter || c.path == ScanPath::kSkipChains) {
+      EXPECT_EQ(FilterOf(plan), c.filter) << c.what;
+      // The third in the rounds is another body, but for a one-byte
+      // pattern, which has no third.
+      const bool oneByte = c.filter == Filter::kOneChar || c.filter == Filter::kOneFoldedChar;
+      EXPECT_EQ(plan.filter.thirdRounds == plan.filter.pairRounds, oneByte) << c.what;
+    }
+    if (c.path == ScanPath::kSkipChains) EXPECT_EQ(plan.chains, c.chains) << c.what;
+  }
+}
+
+TEST_P(PlanChoiceTest, ExactAndCaseBlindPlansHandOnToTheirOwnTwoWay) {
+  const std::string find = "abcd";
+  uint8_t caseBits[4], wanted[4];
+  const SearchPlan exactBytes = PlanByteSearch(Bytes(find), 4, 1000);
+  const SearchPlan exactChars = PlanCharSearch(SearchMode::kExact, Bytes(find), 4, nullptr, nullptr, 1000);
+  const SearchPlan folded = PlanCharSearch(SearchMode::kFolded, Bytes(find), 4, nullptr, nullptr, 1000);
+  const SearchPlan verified = PlanCharSearch(SearchMode::kFoldedVerified, Bytes(find), 4, caseBits, wanted, 1000);
+  EXPECT_EQ(exactBytes.handOn, exactChars.handOn);
+  EXPECT_NE(folded.handOn, exactChars.handOn);
+  EXPECT_EQ(verified.handOn, folded.handOn);
+}
+
+// The pair the plan starts the filter with: the rarest byte, then the rarest
+// other wanted value, then the rarest of the rest.
+TEST_P(PlanChoiceTest, ThePairIsThePatternsRarestBytes) {
+  const struct {
+    std::string pattern;
+    SearchMode mode;
+    uint32_t first, second, third;
+  } kCases[] = {
+      {"e q z", SearchMode::kExact, 4, 2, 0},  // z, q, then e (rarer than a space)
+      {"zz", SearchMode::kExact, 0, 1, 1},       // one value twice: the last offset, and no third of its own
+      {"Qq", SearchMode::kFolded, 0, 1, 1},      // case-blind, Q and q are one wanted value
+      {"q", SearchMode::kExact, 0, 0, 0},
+  };
+  for (const auto& c : kCases) {
+    const SearchPlan plan =
+        PlanCharSearch(c.mode, Bytes(c.pattern), uint32_t(c.pattern.size()), nullptr, nullptr, 1000);
+    EXPECT_EQ(plan.pair.first, c.first) << c.pattern;
+    EXPECT_EQ(plan.pair.second, c.second) << c.pattern;
+    EXPECT_EQ(plan.pair.third, c.third) << c.pattern;
+  }
+}
+
+// The texts that make each rule of a scan fire, and a text that fires none:
+// the rule must fire, the answer stay the leftmost, and the plan stay as it
+// was planned.
+struct RuleCase {
+  const char* what;
+  bool characters;
+  SearchMode mode;
+  std::string find;
+  std::string text;  // the one occurrence is at the end
+  uint32_t SearchEvents::*event;
+};
+
+std::string Repeated(const std::string& unit, size_t size) {
+  std::string text;
+  while (text.size() < size) text += unit;
+  return text;
+}
+
+std::vector<RuleCase> RuleCases() {
+  std::string spaced;  // words of 1 to 8 letters, never two spaces side by side
+  for (uint32_t i = 0; spaced.size() < 100000; ++i) spaced += std::string(1 + (i * 7) % 8, 'w') + " ";
+  const std::string filler(100, 'w');
+  return {
+      {"false starts move the third", true, SearchMode::kFolded, " copy ", Repeated("COPYRIGHT ", 200000) + " copy ",
+       &SearchEvents::thirdMoves},
+      {"a pair held beside two thirds takes one as its second", true, SearchMode::kFolded, "tic ",
+       Repeated("critical" + filler + "public " + filler, 1000000) + "tic ", &SearchEvents::trialsBegun},
+      {"the same, byte search", false, SearchMode::kExact, "tic ",
+       Repeated("critical" + filler + "public " + filler, 1000000) + "tic ", &SearchEvents::trialsBegun},
+      {"a common pair takes the third into the rounds", false, SearchMode::kExact, std::string(32, ' '),
+       spaced + "w" + std::string(32, ' '), &SearchEvents::thirdIntoRounds},
+      {"the same, character search", true, SearchMode::kExact, std::string(32, ' '),
+       spaced + "w" + std::string(32, ' '), &SearchEvents::thirdIntoRounds},
+      // Every start a candidate that fails late, and no third to tell them apart.
+      {"candidates that fail late hand on to Two-Way", false, SearchMode::kExact, std::string(20, 'a'),
+       Repeated(std::string(19, 'a') + "c", 1000000) + std::string(20, 'a'), &SearchEvents::handOns},
+      {"the same, character search", true, SearchMode::kExact, std::string(20, 'a'),
+       Repeated(std::string(19, 'a') + "c", 1000000) + std::string(20, 'a'), &SearchEvents::handOns},
+      {"the same, case-blind", true, SearchMode::kFolded, std::string(20, 'a'),
+       Repeated(std::string(19, 'A') + "c", 1000000) + std::string(20, 'A'), &SearchEvents::handOns},
+      {"chains in text of the pattern's last byte give up", false, SearchMode::kExact,
+       std::string(298, 'q') + "XL", std::string(1000000, 'L') + std::string(298, 'q') + "XL",
+       &SearchEvents::chainsGaveUp},
+      {"no rule fires in text the pair is rare in", false, SearchMode::kExact, "tic ",
+       Repeated("the brown fox jumps over the lazy dog. ", 1000000) + "tic ", nullptr},
+  };
+}
+
+TEST_P(PlanChoiceTest, EachRuleOfAScanFiresOnTheTextMadeForIt) {
+  for (const RuleCase& c : RuleCases()) {
+    standin::GuardedString text(c.text);
+    const uint32_t n = uint32_t(c.text.size()), m = uint32_t(c.find.size());
+    const SearchPlan plan = PlanSearch(c.characters, c.mode, Bytes(c.find), m, nullptr, nullptr, n);
+    const RarePair planned = plan.pair;
+    SearchEvents events;
+    const SearchResult found = Search(plan, text.content(), n, &events);
+    EXPECT_EQ(found.at, n - m) << c.what;
+    if (c.characters) EXPECT_EQ(found.chars, n - m) << c.what;
+    if (c.event) {
+      EXPECT_GT(events.*c.event, 0u) << c.what;
+    } else {
+      EXPECT_EQ(events.thirdMoves + events.trialsBegun + events.thirdIntoRounds + events.handOns, 0u) << c.what;
+    }
+    EXPECT_EQ(plan.pair.second, planned.second) << c.what;  // the plan is only read
+    EXPECT_EQ(plan.pair.third, planned.third) << c.what;
+  }
+}
+
+// Two searches of one plan are the same search: nothing a scan learned
+// carries over.
+TEST_P(PlanChoiceTest, APlanSearchedTwiceGivesTheSameEvents) {
+  const RuleCase c = RuleCases()[1];
+  standin::GuardedString text(c.text);
+  const uint32_t n = uint32_t(c.text.size());
+  const SearchPlan plan = PlanSearch(c.characters, c.mode, Bytes(c.find), 4, nullptr, nullptr, n);
+  SearchEvents first, second;
+  const SearchResult a = Search(plan, text.content(), n, &first), b = Search(plan, text.content(), n, &second);
+  EXPECT_EQ(a.at, b.at);
+  EXPECT_EQ(first.thirdMoves, second.thirdMoves);
+  EXPECT_EQ(first.trialsBegun, second.trialsBegun);
+}
+
+// Bit i of a mask from bytes[0, 32) by a scalar rule.
+template <typename Rule>
+uint32_t ScalarMask(const uint8_t* bytes, Rule rule) {
+  uint32_t mask = 0;
+  for (uint32_t i = 0; i < 32; ++i) mask |= uint32_t(rule(bytes[i]) ? 1 : 0) << i;
+  return mask;
+}
+
+// The second bytes of a text walked from its start, a character at a time.
+std::vector<bool> SecondBytesByStepping(const std::vector<uint8_t>& text) {
+  std::vector<bool> second(text.size());
+  const uint8_t* end = text.data() + text.size();
+  for (const uint8_t* p = text.data(); p < end;) {
+    const uint8_t* next = StepChar(p, end);
+    if (next - p == 2) second[p + 1 - text.data()] = true;
+    p = next;
+  }
+  return second;
+}
+
+// Every byte value in every position of a block for the lead and trail
+// classes; every pair of values, side by side at each position and across
+// the edge of two blocks, for the second bytes, whose answer depends on the
+// byte before.
+template <typename Body>
+void CheckByteClasses(const char* width) {
+  for (int b = 0; b < 256; ++b) {
+    uint8_t block[32];
+    for (uint32_t i = 0; i < 32; ++i) block[i] = uint8_t(b + i * 7);  // every value at every position
+    EXPECT_EQ(Body::LeadMask(block), ScalarMask(block, IsLeadByte)) << width << " byte " << b;
+    EXPECT_EQ(Body::TrailMask(block), ScalarMask(block, IsTrailByte)) << width << " byte " << b;
+  }
+  for (int a = 0; a < 256; ++a) {
+    for (int b = 0; b < 256; ++b) {
+      // Two blocks: a, b at offset (a + b) % 31, and a at 31 with b at 32.
+      std::vector<uint8_t> text(64, 'x');
+      const uint32_t at = uint32_t(a + b) % 31;
+      text[at] = uint8_t(a), text[at + 1] = uint8_t(b);
+      text[31] = uint8_t(a), text[32] = uint8_t(b);
+      const std::vector<bool> expected = SecondBytesByStepping(text);
+      uint32_t carry = 0;
+      for (uint32_t k = 0; k < 2; ++k) {
+        std::vector<uint8_t> part(text.begin() + 32 * k, text.begin() + 32 * k + 32);
+        const uint32_t got = Body::SecondByteMask(part.data(), carry);
+        uint32_t want = 0;
+        for (uint32_t i = 0; i < 32; ++i) want |= uint32_t(expected[32 * k + i]) << i;
+        ASSERT_EQ(got, want) << width << " bytes " << a << " " << b << " block " << k;
+      }
+    }
+  }
+}
+
+// Each width's masks of 32 bytes.
+struct Sse2Body {
+  static uint32_t LeadMask(const uint8_t* p) { return sse2_body::LeadMask(Sse2Ops::Load(p)); }
+  static uint32_t TrailMask(const uint8_t* p) { return sse2_body::TrailMask(Sse2Ops::Load(p)); }
+  static uint32_t SecondByteMask(const uint8_t* p, uint32_t& carry) {
+    return sse2_body::SecondByteMask(Sse2Ops::Load(p), carry);
+  }
+};
+
+TEST(ByteClasses, Sse2MasksAgreeWithTheScalarClasses) { CheckByteClasses<Sse2Body>("SSE2"); }
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,popcnt"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2,popcnt")
+#endif
+__attribute__((noinline)) uint32_t Avx2LeadMask(const uint8_t* p) { return avx2_body::LeadMask(Avx2Ops::Load(p)); }
+__attribute__((noinline)) uint32_t Avx2TrailMask(const uint8_t* p) { return avx2_body::TrailMask(Avx2Ops::Load(p)); }
+__attribute__((noinline)) uint32_t Avx2SecondByteMask(const uint8_t* p, uint32_t& carry) {
+  return avx2_body::SecondByteMask(Avx2Ops::Load(p), carry);
+}
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+struct Avx2Body {
+  static uint32_t LeadMask(const uint8_t* p) { return Avx2LeadMask(p); }
+  static uint32_t TrailMask(const uint8_t* p) { return Avx2TrailMask(p); }
+  static uint32_t SecondByteMask(const uint8_t* p, uint32_t& carry) { return Avx2SecondByteMask(p, carry); }
+};
+
+TEST(ByteClasses, Avx2MasksAgreeWithTheScalarClasses) {
+  if (ProcessorSimdLevel() != SimdLevel::kAvx2) GTEST_SKIP() << "this processor has no AVX2";
+  CheckByteClasses<Avx2Body>("AVX2");
+}
+
+// The sixteen-byte case bits, and a candidate's compare under each mode,
+// against LetterCaseBit for every byte value.
+TEST(ByteClasses, SixteenByteCaseBitsAgreeWithTheScalarClass) {
+  for (int b = 0; b < 256; b += 16) {
+    alignas(16) uint8_t bytes[16], bits[16];
+    for (int i = 0; i < 16; ++i) bytes[i] = uint8_t(b + i);
+    v16::StoreAligned(bits, v16::LetterCaseBits(v16::Load(bytes)));
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(bits[i], LetterCaseBit(bytes[i])) << "byte " << b + i;
+  }
+}
+
+}  // namespace
