@@ -24,7 +24,8 @@ bool ProcessorAndSystemHaveAvx2() {
 #define TEXTSEARCH_SIMD_CAP kAvx2
 #endif
 
-// Process-wide like the skip table: the methods run one call at a time.
+// Process-wide, like the match mode: written once, on the first search (and
+// by a new cap), and the same for every search after it.
 int g_detected = -1;  // -1 until the first search asks
 SimdLevel g_cap = SimdLevel::TEXTSEARCH_SIMD_CAP;
 

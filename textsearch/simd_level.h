@@ -20,7 +20,7 @@ inline SimdLevel ActiveSimdLevel() {
   return g_activeSimdLevel >= 0 ? SimdLevel(g_activeSimdLevel) : WorkOutActiveSimdLevel();
 }
 
-// The one switch that holds the searches to a lower level, for tests and
-// benchmarks; never reached from the host. The plugin variant built as
-// textsearch_sse2 starts with the cap at SSE2.
+// Holds the searches to a lower level at run time, for tests and benchmarks;
+// never reached from the host. The cap starts at the build's
+// TEXTSEARCH_SIMD_CAP: AVX2, or SSE2 in the plugin variant textsearch_sse2.
 void CapSimdLevel(SimdLevel cap);
