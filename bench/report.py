@@ -27,6 +27,7 @@ it runs the suite).
 
 import glob
 import json
+import math
 import os
 import re
 import subprocess
@@ -793,6 +794,7 @@ def figures(r, context, cache_kib):
                 **{f"{m}_{p}": r.time("loop", "ja", size, m, p) for m in ("StartInStr", "StartInStrB")
                    for p in ("wine", "linux")}}
     worst = Check(worst_cases(r, ("wine", "linux")), lower_is_better=True).worst()
+    worst_sse2 = Check(worst_cases(r, ("wine_sse2", "linux_sse2")), lower_is_better=True).worst()
     return {
         "cpu": cpu_model(),
         "simd_level": context.get("wine", context.get("linux", {})).get("simd_level", "?"),
@@ -804,6 +806,7 @@ def figures(r, context, cache_kib):
         "small_ns": small,
         "slowest": {p: slowest(r, p) for p in ("wine", "linux")},
         "worst_ratio": worst[0],
+        "worst_ratio_sse2": worst_sse2[0],
         "loop": loop,
     }
 
@@ -828,26 +831,133 @@ def duration(value, ja):
     return f"{shown:.0f} {unit}" if shown >= 10 else f"{shown:.1f} {unit}" if shown >= 1 else f"{shown:.2f} {unit}"
 
 
-def slowest_case(case, ja):
-    """What the slowest case measured is, in words."""
-    group, corpus, needle, method = case["group"], case["corpus"], case["needle"], case["method"]
-    by_chars = method.startswith(("InStr", "StartInStr")) and not method.startswith(("InStrB", "StartInStrB"))
-    kind = ("文字単位の検索" if by_chars else "バイト単位の検索") if ja else (
-        "a character search" if by_chars else "a byte search")
-    if group == "dense" or (group == "worst" and corpus.startswith("dense")) or (group == "adv" and corpus == "sjis_mid"):
-        return (f"検索文字列のバイト列がテキストのいたるところに、いつも 2 バイト文字の途中に現れる{kind}" if ja else
-                f"{kind} for a pattern whose bytes stand all over the text, always inside two-byte characters")
-    if group in ("worst", "adv"):
-        return (f"同じバイトの繰り返しだけのテキストで、ほとんど一致しかける検索文字列を探す{kind}" if ja else
-                f"{kind} in a text of one byte repeated, for a pattern that almost matches it everywhere")
-    return (f"{'英語' if corpus == 'en' else '日本語'}のテキストでの{kind}" if ja else
-            f"{kind} in {'English' if corpus == 'en' else 'Japanese'} text")
+# The cases that can be the slowest, as the guides tell them: what is searched for, and in what, in English
+# and in Japanese. {m} is the pattern's length in bytes and {m1} one less (the adversarial families), {mib}
+# the large texts' size.
+CASE_WORDS = {
+    ("worst", "chain4096"): ("0xFE × 4,094 + `XL` (4,096 bytes)", "8 MiB of `L`",
+                             "0xFE × 4,094 + `XL`（4,096 バイト）", "`L` を 8 MiB 並べたもの"),
+    ("worst", "chain8192"): ("0xFE × 8,190 + `XL` (8,192 bytes)", "8 MiB of `L`",
+                             "0xFE × 8,190 + `XL`（8,192 バイト）", "`L` を 8 MiB 並べたもの"),
+    ("worst", "chain300"): ("298 random bytes without `L` or `l` + `XL` (300 bytes)", "600,000 bytes of `L`",
+                            "`L` と `l` を含まない無作為な 298 バイト + `XL`（300 バイト）",
+                            "`L` を 600,000 バイト並べたもの"),
+    ("worst", "chain_chars"): ('0xFE × 4,094 + `!"` (4,096 bytes)', '8 MiB of `"`',
+                               '0xFE × 4,094 + `!"`（4,096 バイト）', '`"` を 8 MiB 並べたもの'),
+    ("worst", "handon"): ("`a` × 20", "a text of 16 MiB that begins with `a` × 19 + `c` repeated for 2,000 bytes "
+                          "and goes on with random bytes",
+                          "`a` × 20", "16 MiB で、先頭の 2,000 バイトは `a` × 19 + `c` の繰り返し、残りは無作為な"
+                          "バイト列"),
+    ("worst", "dense_8140"): ("0x40 0x81", "16 MiB of the full-width space (0x81 0x40), in which the pattern's "
+                              "bytes stand at every second byte, inside the characters",
+                              "0x40 0x81", "全角空白（0x81 0x40）を 16 MiB 並べたもの（検索文字列のバイト列が、"
+                              "1 バイトおきに文字の途中に現れる）"),
+    ("worst", "dense_verified"): ("`xヂ` (0x78 0x83 0x61)", "`Xア` (0x58 0x83 0x41) repeated to 16 MiB, in "
+                                  "which a case-blind `x` matches every `X`, and ヂ differs from ア only as `a` "
+                                  "from `A`",
+                                  "`xヂ`（0x78 0x83 0x61）", "`Xア`（0x58 0x83 0x41）を 16 MiB まで繰り返したもの"
+                                  "（大文字と小文字を区別しなければ `x` はどの `X` にも一致し、「ヂ」と「ア」の"
+                                  "バイト値の違いは `a` と `A` の違いと同じ）"),
+    ("adv", "a_first"): ("`b` + `a` × {m1}", "`a` repeated", "`b` + `a` × {m1}", "`a` の繰り返し"),
+    ("adv", "a_last"): ("`a` × {m1} + `b`", "`a` repeated", "`a` × {m1} + `b`", "`a` の繰り返し"),
+    ("adv", "ab_first"): ("`c` + `abab`… ({m} bytes)", "`ab` repeated", "`c` + `abab`…（{m} バイト）",
+                          "`ab` の繰り返し"),
+    ("adv", "ab_last"): ("`abab`… + `c` ({m} bytes)", "`ab` repeated", "`abab`… + `c`（{m} バイト）",
+                         "`ab` の繰り返し"),
+    ("adv", "sjis_last"): ("0x81 0x83 repeated and ending in 0x81 0x9F ({m} bytes)", "メ (0x83 0x81) repeated, "
+                           "with which the pattern agrees for {m1} bytes at every second byte",
+                           "0x81 0x83 の繰り返しを 0x81 0x9F で終えたもの（{m} バイト）", "「メ」（0x83 0x81）の"
+                           "繰り返し（1 バイトおきに、検索文字列と {m1} バイト一致する）"),
+    ("adv", "sjis_mid"): ("0x81 0x83 repeated ({m} bytes)", "メ (0x83 0x81) repeated, in which the pattern's bytes "
+                          "stand at every second byte, inside the characters",
+                          "0x81 0x83 の繰り返し（{m} バイト）", "「メ」（0x83 0x81）の繰り返し（検索文字列のバイト列"
+                          "が、1 バイトおきに文字の途中に現れる）"),
+    ("text", "en"): ("a pattern of {m} bytes", "{mib} MiB of English text, from which the pattern was cut",
+                     "{m} バイトの検索文字列", "{mib} MiB の英語の文章で、検索文字列はそこから切り出したもの"),
+    ("text", "ja"): ("a pattern of {m} bytes", "{mib} MiB of Japanese text, from which the pattern was cut",
+                     "{m} バイトの検索文字列", "{mib} MiB の日本語の文章で、検索文字列はそこから切り出したもの"),
+}
+
+
+def case_words(case, large_mib):
+    """(pattern, text, pattern in Japanese, text in Japanese) of a case that can be the slowest."""
+    group, corpus, needle = case["group"], case["corpus"], case["needle"]
+    if group == "dense":  # a two-byte character repeated, the pattern's bytes inside it: 8341/4183
+        spaced = lambda h: " ".join("0x" + h[i:i + 2] for i in range(0, len(h), 2))
+        char = bytes.fromhex(corpus).decode("cp932")
+        return (spaced(needle), f"{char} ({spaced(corpus)}) repeated, in which the pattern's bytes stand at every "
+                "second byte, inside the characters", spaced(needle), f"「{char}」（{spaced(corpus)}）の繰り返し"
+                "（検索文字列のバイト列が、1 バイトおきに文字の途中に現れる）")
+    words = CASE_WORDS.get((group, corpus))
+    if words is None:
+        sys.exit(f"report: no words for the guides' slowest case {group}/{corpus}")
+    m = needle_length(needle) if needle[0].isdigit() else 0
+    return tuple(w.format(m=m, m1=m - 1, mib=large_mib) for w in words)
+
+
+def method_words(impl, ja):
+    """The method a benchmark calls, as a guide names it: `xsr_InStr`, or in match mode 2."""
+    method = f"`xsr_{impl.split('_')[0]}`"
+    if impl.endswith("_exact"):
+        return f"比較モード 2 の {method}" if ja else f"{method} in match mode 2"
+    return method
+
+
+def ja_join(*parts):
+    """Japanese parts joined as the guide writes them: a space between a half-width and a Japanese character
+    (`a` × 20 を, は 16 MiB), none beside Japanese punctuation."""
+    text = parts[0]
+    for part in parts[1:]:
+        a, b = text[-1], part[0]
+        if a.isascii() != b.isascii() and (a if b.isascii() else b) not in "、。「」（）":
+            text += " "
+        text += part
+    return text
+
+
+def slowest_sentences(f, ja):
+    """The slowest case measured at the default vector level, in words, with its speed on both builds."""
+    dll, so = f["slowest"].get("wine"), f["slowest"].get("linux")
+    first = dll or so
+    same = dll and so and all(dll[k] == so[k] for k in ("group", "corpus", "needle", "method"))
+    pattern, text, pattern_ja, text_ja = case_words(first, f["large_mib"])
+    method, level = method_words(first["method"], ja), f["simd_level"]
+    gbps = lambda case: speed(case["gbps"])
+    if ja:
+        said = ja_join(f"{level} のコードで測定したうち最も遅かったのは、", method, "で", pattern_ja,
+                       "を探す場合です。テキストは", text_ja, "です。")
+        if same:
+            return said + f"速さは DLL で {gbps(dll)} GB/s（.so では {gbps(so)} GB/s）でした。"
+        said += f"速さは {'DLL' if dll else '.so'} で {gbps(first)} GB/s でした。"
+        if dll and so:
+            _, _, pj, tj = case_words(so, f["large_mib"])
+            said += ja_join(".so で最も遅かったのは、", method_words(so["method"], True), "で", pj,
+                            f"を探す場合で、{gbps(so)} GB/s でした。テキストは", tj, "です。")
+        return said
+    said = f"The slowest case measured with the {level} code: {method} looking for {pattern} in {text}: "
+    if same:
+        return said + f"{gbps(dll)} GB/s with the DLL ({gbps(so)} with the .so)."
+    said += f"{gbps(first)} GB/s with the {'DLL' if dll else '.so'}."
+    if dll and so:
+        p, t, _, _ = case_words(so, f["large_mib"])
+        said += f" With the .so the slowest was {method_words(so['method'], False)} looking for {p} in {t}: " \
+                f"{gbps(so)} GB/s."
+    return said
 
 
 def times(value, ja):
     """A ratio of times in words: "4.0 times", "25 倍"."""
     shown = "–" if value is None else f"{value:.0f}" if value >= 10 else f"{value:.1f}"
     return f"{shown} 倍" if ja else f"{shown} times"
+
+
+def bound(value, ja):
+    """An upper bound of measured ratios in words, rounded up to the digits shown, so that "at most" holds:
+    12.74 gives "13 times", 18.36 "19 times", 5.11 "5.2 times"."""
+    if value is None:
+        return times(None, ja)
+    step = 1 if value >= 10 else 0.1
+    return times(math.ceil(round(value / step, 6)) * step, ja)
 
 
 def render_guide(f, ja):
@@ -861,7 +971,7 @@ def render_guide(f, ja):
                  f"測った値です。DLL は Linux 上の {wine} で実行した textsearch.dll、.so は同じコードを Linux 用に"
                  "ビルドしたものです。数値は 1 秒あたりに処理するテキストのギガバイト数です。検索文字列はテキストの"
                  "末尾にだけ置いてあり、テキスト全体を読みます。英語と日本語のテキストから無作為に切り出した"
-                 "検索文字列について、検索文字列の長さごとに中央値を求め、いちばん遅い長さからいちばん速い長さまでの"
+                 "検索文字列について、検索文字列の長さごとに中央値を求め、最も遅い長さから最も速い長さまでの"
                  "範囲を示します。")
         header = f"| メソッドと検索文字列 | テキスト | {cache}（キャッシュ内）、DLL | {cache}、.so | {large}、DLL | {large}、.so |"
     else:
@@ -877,7 +987,7 @@ def render_guide(f, ja):
         text = ("英語" if row["corpus"] == "en" else "日本語") if ja else (
             "English" if row["corpus"] == "en" else "Japanese")
         if row["method"] == "memchr_text":
-            name = "参考：C ライブラリの `memchr` でテキストを一度読む速さ" if ja else \
+            name = "参考：C ライブラリの `memchr` でテキストを 1 回読む速さ" if ja else \
                 "For comparison: the C library's `memchr` reading the text once"
         else:
             low, high = row["lengths"]
@@ -905,25 +1015,27 @@ def render_guide(f, ja):
         if ja:
             paragraphs.append("AVX2 のないプロセッサーでは、プラグインは SSE2 のコードを使います。SSE2 のコードだけを"
                               "使うようにビルドしたもので同じ検索を測ると、AVX2 のコードと比べて時間は中央値で "
-                              f"{times(sse2['median'], True)}、最大で {times(sse2['worst'], True)}かかりました"
+                              f"{times(sse2['median'], True)}、最大で {bound(sse2['worst'], True)}かかりました"
                               f"（{'DLL' if sse2['dll'] else '.so'}）。")
         else:
             paragraphs.append("On a processor without AVX2 the plugin runs its SSE2 code: the build held to SSE2 "
                               f"takes {times(sse2['median'], False)} as long as the AVX2 code on the same searches "
-                              f"(median; at most {times(sse2['worst'], False)}; {'DLL' if sse2['dll'] else '.so'}).")
-    slow = f["slowest"].get("wine") or f["slowest"].get("linux")
-    if slow:
-        dll, so = (speed(f["slowest"][p]["gbps"]) if f["slowest"].get(p) else "–" for p in ("wine", "linux"))
-        worst = f["worst_ratio"]
+                              f"(median; at most {bound(sse2['worst'], False)}; {'DLL' if sse2['dll'] else '.so'}).")
+    if f["slowest"].get("wine") or f["slowest"].get("linux"):
+        worst, held = bound(f["worst_ratio"], ja), f.get("worst_ratio_sse2")
+        level = f["simd_level"]
         if ja:
-            paragraphs.append(f"測った中でいちばん遅かったのは、{slowest_case(slow, True)}で、DLL で {dll} GB/s"
-                              f"（.so では {so} GB/s）でした。検索に不利になるように作ったテキストでも、1 バイトあたりの"
-                              "時間は、同じ大きさの無作為なバイト列に対する同じ呼び出しと比べて最大で "
-                              f"{times(worst, True)}でした。")
+            paragraphs.append(slowest_sentences(f, True) + "検索が遅くなるよう意図的に作ったテキストでも、1 バイト"
+                              "あたりの処理時間は、同じ大きさの無作為なバイト列に対する同じ呼び出しの、"
+                              f"{level} のコードで {worst}以内" +
+                              (f"、SSE2 のコードだけを使うようにビルドしたもので {bound(held, True)}以内" if held else "") +
+                              "でした（DLL、.so とも）。")
         else:
-            paragraphs.append(f"The slowest case measured is {slowest_case(slow, False)}: {dll} GB/s with the DLL "
-                              f"({so} with the .so). On texts built against the search, each byte took at most "
-                              f"{times(worst, False)} as long as in the same call over random bytes of the same size.")
+            paragraphs.append(slowest_sentences(f, False) + " On texts built to slow the search down, each byte took "
+                              f"at most {worst} as long as in the same call over random bytes of the same size with "
+                              f"the {level} code" +
+                              (f", and at most {bound(held, False)} with the build held to SSE2" if held else "") +
+                              "; this holds for the DLL and the .so alike.")
     loop = f["loop"]
     if loop:
         count = f"{loop['matches']:,}" if loop.get("matches") else "–"

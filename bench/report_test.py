@@ -167,11 +167,12 @@ class ReportTest(unittest.TestCase):
         done = self.run_report(results(hostile_factor=4.0))
         self.assertEqual(done.returncode, 0, done.stderr)
         for guide, words in (("guide.md", ["gigabytes of text a second", "256 KiB (in cache), DLL", "64 MiB, .so",
-                                           "inside two-byte characters", "14,098 matches", "9.3 s", "2.8 ms",
-                                           "at most 4.0 times"]),
+                                           "`xsr_InStr` in match mode 2 looking for 0x41 0x83 0x41 0x83 in ア",
+                                           "14,098 matches", "9.3 s", "2.8 ms",
+                                           "at most 4.0 times as long as in the same call over random bytes"]),
                              ("guide.ja.md", ["ギガバイト数", "256 KiB（キャッシュ内）、DLL", "64 MiB、.so",
-                                              "2 バイト文字の途中", "14,098 個", "9.3 秒", "2.8 ミリ秒",
-                                              "最大で 4.0 倍"])):
+                                              "比較モード 2 の `xsr_InStr` で 0x41 0x83 0x41 0x83 を探す場合",
+                                              "14,098 個", "9.3 秒", "2.8 ミリ秒", "AVX2 のコードで 4.0 倍以内"])):
             text = self.read(guide)
             before, after = GUIDE.split("Figures written by hand, out of date.\n")
             self.assertTrue(text.startswith(before), guide)
@@ -183,6 +184,69 @@ class ReportTest(unittest.TestCase):
             # The slowest case measured: 64 MiB in 1.5 s, 0.045 GB/s, on both builds.
             self.assertIn("0.045", block)
         self.assertEqual(self.check_guides("guide.md", "guide.ja.md").returncode, 0)
+
+    def test_the_guides_bound_the_worst_cases_at_both_vector_levels_rounded_up(self):
+        # Held to SSE2 every search takes 1.5 times as long, and the hostile text 18.36 times the random
+        # text's time a byte, not 4: "at most 18" would not hold.
+        runs = results(hostile_factor=4.0)
+        for default, held in (("linux", "linux_sse2"), ("wine", "wine_sse2")):
+            rows = []
+            for b in runs[default]["benchmarks"]:
+                if b["name"].startswith(("text/", "dense/", "worst/")):
+                    hostile = b["name"] == "worst/chain4096/hostile/InStr/real_time"
+                    rows.append({**b, "real_time": b["real_time"] * 1.5 * (18.36 / 4.0 if hostile else 1)})
+            runs[held] = {"context": {**runs[default]["context"], "simd_level": "SSE2"}, "benchmarks": rows}
+        done = self.run_report(runs)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        english = " ".join(self.read("guide.md").split())
+        self.assertIn("at most 4.0 times as long as in the same call over random bytes of the same size with the "
+                      "AVX2 code, and at most 19 times with the build held to SSE2", english)
+        self.assertIn("takes 1.5 times as long as the AVX2 code", english)
+        self.assertIn("AVX2 のコードで 4.0 倍以内、SSE2 のコードだけを使うようにビルドしたもので 19 倍以内",
+                      self.read("guide.ja.md"))
+
+    def test_the_slowest_case_is_told_from_what_it_is(self):
+        with open(os.path.join(HERE, "..", "docs", "benchmarks.json"), encoding="utf-8") as f:
+            figures = json.load(f)
+        sys.path.insert(0, HERE)
+        import report
+        handon = {"group": "worst", "corpus": "handon", "needle": "hostile", "method": "InStr", "gbps": 4.2}
+        chain = {"group": "worst", "corpus": "chain4096", "needle": "hostile", "method": "InStrB", "gbps": 3.0}
+        for dll, so, english, japanese in (
+                (handon, {**handon, "gbps": 5.1},
+                 ["`xsr_InStr` looking for `a` × 20 in a text of 16 MiB that begins with `a` × 19 + `c` repeated",
+                  "4.2 GB/s with the DLL (5.1 with the .so)"],
+                 ["`xsr_InStr` で `a` × 20 を探す場合です。テキストは 16 MiB で、先頭の 2,000 バイトは",
+                  "DLL で 4.2 GB/s（.so では 5.1 GB/s）"]),
+                (chain, {**chain, "gbps": 3.5},
+                 ["`xsr_InStrB` looking for 0xFE × 4,094 + `XL` (4,096 bytes) in 8 MiB of `L`"],
+                 ["`xsr_InStrB` で 0xFE × 4,094 + `XL`（4,096 バイト）を探す場合です。テキストは `L` を 8 MiB"]),
+                ({"group": "adv", "corpus": "a_last", "needle": "16", "method": "InStr_exact", "gbps": 9.0}, None,
+                 ["`xsr_InStr` in match mode 2 looking for `a` × 15 + `b` in `a` repeated: 9.0 GB/s with the DLL."],
+                 ["比較モード 2 の `xsr_InStr` で `a` × 15 + `b` を探す場合です。テキストは `a` の繰り返しです。"
+                  "速さは DLL で 9.0 GB/s でした。"]),
+                ({"group": "dense", "corpus": "889F", "needle": "9F88", "method": "InStr", "gbps": 6.8}, None,
+                 ["looking for 0x9F 0x88 in 亜 (0x88 0x9F) repeated"], ["で 0x9F 0x88 を探す場合です。テキストは「亜」"]),
+                ({"group": "text", "corpus": "ja", "needle": "16.3", "method": "StartInStr", "gbps": 11.0}, None,
+                 ["`xsr_StartInStr` looking for a pattern of 16 bytes in 64 MiB of Japanese text"],
+                 ["`xsr_StartInStr` で 16 バイトの検索文字列を探す場合です。テキストは 64 MiB の日本語の文章"]),
+                # The two builds' slowest are two cases: each is told with its own speed.
+                (handon, chain,
+                 ["`a` × 19 + `c` repeated for 2,000 bytes and goes on with random bytes: 4.2 GB/s with the DLL. "
+                  "With the .so the slowest was `xsr_InStrB` looking for 0xFE × 4,094 + `XL` (4,096 bytes) in 8 "
+                  "MiB of `L`: 3.0 GB/s."],
+                 ["速さは DLL で 4.2 GB/s でした。.so で最も遅かったのは、`xsr_InStrB` で 0xFE × 4,094 + `XL`"
+                  "（4,096 バイト）を探す場合で、3.0 GB/s でした。テキストは `L` を 8 MiB 並べたものです。"])):
+            figures["slowest"] = {"wine": dll, "linux": so}
+            for ja, words in ((False, english), (True, japanese)):
+                block = " ".join(report.render_guide(figures, ja).split()) if not ja else report.render_guide(
+                    figures, ja)
+                for word in words:
+                    self.assertIn(word, block)
+        figures["slowest"] = {"wine": {**handon, "group": "worst", "corpus": "chain9999"}}
+        with self.assertRaises(SystemExit) as stopped:
+            report.render_guide(figures, False)
+        self.assertIn("no words for the guides' slowest case worst/chain9999", str(stopped.exception))
 
     def test_check_guides_names_a_guide_whose_figures_are_stale(self):
         self.assertEqual(self.run_report(results(), guides=()).returncode, 0)
