@@ -61,6 +61,12 @@ INSTANTIATE_TEST_SUITE_P(Levels, PlanChoiceTest, ::testing::Values(SimdLevel::kS
 
 const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
+SearchPlan Plan(bool characters, SearchMode mode, const uint8_t* pattern, uint32_t m, uint8_t* caseBits,
+                uint8_t* wanted, uint32_t rangeLength) {
+  return characters ? PlanCharSearch(mode, pattern, m, caseBits, wanted, rangeLength)
+                    : PlanByteSearch(pattern, m, rangeLength);
+}
+
 // Bytes that the usual text almost never holds, so that a long pattern of
 // them skips far.
 std::string RareBytes(uint32_t m) {
@@ -141,7 +147,7 @@ TEST_P(PlanChoiceTest, EachPatternAndRangeTakesItsPath) {
   for (const auto& c : kCases) {
     std::vector<uint8_t> caseBits(c.pattern.size()), wanted(c.pattern.size());
     const bool verified = c.mode == SearchMode::kFoldedVerified;
-    const SearchPlan plan = PlanSearch(c.characters, c.mode, Bytes(c.pattern), uint32_t(c.pattern.size()),
+    const SearchPlan plan = Plan(c.characters, c.mode, Bytes(c.pattern), uint32_t(c.pattern.size()),
                                        verified ? caseBits.data() : nullptr, verified ? wanted.data() : nullptr,
                                        c.range);
     EXPECT_EQ(plan.scans, &ScansFor(GetParam())) << c.what;
@@ -154,7 +160,9 @@ TEST_P(PlanChoiceTest, EachPatternAndRangeTakesItsPath) {
       const bool oneByte = c.filter == Filter::kOneChar || c.filter == Filter::kOneFoldedChar;
       EXPECT_EQ(plan.filter.thirdRounds == plan.filter.pairRounds, oneByte) << c.what;
     }
-    if (c.path == ScanPath::kSkipChains) EXPECT_EQ(plan.chains, c.chains) << c.what;
+    if (c.path == ScanPath::kSkipChains) {
+      EXPECT_EQ(plan.chains, c.chains) << c.what;
+    }
   }
 }
 
@@ -244,12 +252,14 @@ TEST_P(PlanChoiceTest, EachRuleOfAScanFiresOnTheTextMadeForIt) {
   for (const RuleCase& c : RuleCases()) {
     standin::GuardedString text(c.text);
     const uint32_t n = uint32_t(c.text.size()), m = uint32_t(c.find.size());
-    const SearchPlan plan = PlanSearch(c.characters, c.mode, Bytes(c.find), m, nullptr, nullptr, n);
+    const SearchPlan plan = Plan(c.characters, c.mode, Bytes(c.find), m, nullptr, nullptr, n);
     const RarePair planned = plan.pair;
     SearchEvents events;
     const SearchResult found = Search(plan, text.content(), n, &events);
     EXPECT_EQ(found.at, n - m) << c.what;
-    if (c.characters) EXPECT_EQ(found.chars, n - m) << c.what;
+    if (c.characters) {
+      EXPECT_EQ(found.chars, n - m) << c.what;
+    }
     if (c.event) {
       EXPECT_GT(events.*c.event, 0u) << c.what;
     } else {
@@ -266,7 +276,7 @@ TEST_P(PlanChoiceTest, APlanSearchedTwiceGivesTheSameEvents) {
   const RuleCase c = RuleCases()[1];
   standin::GuardedString text(c.text);
   const uint32_t n = uint32_t(c.text.size());
-  const SearchPlan plan = PlanSearch(c.characters, c.mode, Bytes(c.find), 4, nullptr, nullptr, n);
+  const SearchPlan plan = Plan(c.characters, c.mode, Bytes(c.find), 4, nullptr, nullptr, n);
   SearchEvents first, second;
   const SearchResult a = Search(plan, text.content(), n, &first), b = Search(plan, text.content(), n, &second);
   EXPECT_EQ(a.at, b.at);

@@ -471,6 +471,7 @@ TEST(PairLearning, TheNewSecondStaysOnlyWhereTheScanStopsLessOften) {
     if (!c.kept) {
       const uint32_t after = 2000 + PairLearning::kTrialSpan;
       vote(3, after + 100);  // too long after the last vote: starts a new one
+      EXPECT_EQ(pair.third, 0u) << "votes spread over more than the vote's span moved the third";
       vote(3, after + 200);
       ASSERT_EQ(pair.third, 3u);
       vote(0, after + 300);
@@ -478,6 +479,36 @@ TEST(PairLearning, TheNewSecondStaysOnlyWhereTheScanStopsLessOften) {
       EXPECT_EQ(pair.second, start.second) << c.stopsDuringTrial;
     }
   }
+}
+
+// A trial still open when the rounds take the third in is undone: the next
+// scan's vote starts afresh and could not judge it. Fruitless stops spread
+// wider than their span change nothing.
+TEST(PairLearning, TakingTheThirdIntoTheRoundsUndoesAnOpenTrial) {
+  const std::string find = "tic ";
+  const SearchPlan plan = PlanCharSearch(SearchMode::kFolded, Bytes(find), 4, nullptr, nullptr, 1u << 24);
+  PairLearning learning;
+  StartLearning(learning, plan.pair);
+  BeginFilterScan(learning, 0);
+  auto vote = [&](uint32_t offset, uint32_t at) {
+    for (uint32_t k = 0; k < PairLearning::kVoters; ++k) NoteFalseStart(learning, offset);
+    LearnAfterBlock(learning, plan.pattern, at);
+  };
+  vote(3, 1000);
+  vote(0, 2000);
+  ASSERT_EQ(learning.secondStage, SecondStage::kOnTrial);
+  ASSERT_NE(learning.pair.second, plan.pair.second);
+  uint32_t at = 2000 + 2 * PairLearning::kFruitlessSpan;  // the count began at 0: too long ago
+  for (uint32_t k = 0; k < PairLearning::kFruitlessStops; ++k) EXPECT_FALSE(NoteFruitlessStop(learning, plan.pattern, at));
+  EXPECT_EQ(learning.rounds, Rounds::kPair);
+  bool intoRounds = false;
+  for (uint32_t k = 0; k < PairLearning::kFruitlessStops; ++k)
+    intoRounds = NoteFruitlessStop(learning, plan.pattern, at += 64);
+  EXPECT_TRUE(intoRounds);
+  EXPECT_EQ(learning.rounds, Rounds::kPairAndThird);
+  EXPECT_EQ(learning.pair.second, plan.pair.second);
+  EXPECT_EQ(learning.secondStage, SecondStage::kHeld);
+  EXPECT_EQ(learning.events.trialsUndone, 1u);
 }
 
 // A pattern of common bytes whose pair agrees all over the text while the

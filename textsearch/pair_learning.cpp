@@ -65,7 +65,10 @@ bool CountFruitlessStops(PairLearning& learning, const SearchPattern& pattern, u
   learning.fruitlessSince = at;
   if (!tooMany) return false;
   learning.rounds = Rounds::kPairAndThird;
-  if (learning.secondStage == SecondStage::kOnTrial) UndoTrial(learning, pattern);
+  if (learning.secondStage == SecondStage::kOnTrial) {
+    UndoTrial(learning, pattern);
+    learning.secondStage = SecondStage::kHeld;
+  }
   ++learning.events.thirdIntoRounds;
   return true;
 }

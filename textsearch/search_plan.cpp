@@ -296,8 +296,13 @@ void SetPairThird(RarePair& pair, const SearchPattern& p, uint32_t offset) {
   pair.thirdByte = WantedAt(p, offset);
 }
 
-SearchPlan PlanSearch(bool characters, SearchMode mode, const uint8_t* pattern, uint32_t m, uint8_t* caseBits,
-                      uint8_t* wanted, uint32_t rangeLength) {
+// Inlined into the two entries below, which give it the search's kind and,
+// for a byte search, its mode as constants: filling the pattern's head under
+// a mode known only at run time cost a 64-byte Source a quarter of its
+// search.
+[[gnu::always_inline]] inline SearchPlan PlanSearch(bool characters, SearchMode mode, const uint8_t* pattern,
+                                                    uint32_t m, uint8_t* caseBits, uint8_t* wanted,
+                                                    uint32_t rangeLength) {
   SearchPlan plan;
   plan.characters = characters;
   plan.scans = &ScansFor(ActiveSimdLevel());
@@ -335,6 +340,15 @@ SearchPlan PlanSearch(bool characters, SearchMode mode, const uint8_t* pattern, 
   plan.path = ScanPath::kSkipChains;
   plan.chains = m <= skip_chains::kLongestPattern ? skip_chains::kChains : 1;
   return plan;
+}
+
+SearchPlan PlanByteSearch(const uint8_t* pattern, uint32_t m, uint32_t rangeLength) {
+  return PlanSearch(false, SearchMode::kExact, pattern, m, nullptr, nullptr, rangeLength);
+}
+
+SearchPlan PlanCharSearch(SearchMode mode, const uint8_t* pattern, uint32_t m, uint8_t* caseBits, uint8_t* wanted,
+                          uint32_t rangeLength) {
+  return PlanSearch(true, mode, pattern, m, caseBits, wanted, rangeLength);
 }
 
 SearchResult Search(const SearchPlan& plan, const uint8_t* text, uint32_t n, SearchEvents* events) {

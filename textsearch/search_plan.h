@@ -99,18 +99,14 @@ struct SearchPlan {
   SkipTable skipTable;
 };
 
-// pattern holds m ≥ 1 bytes; for kFoldedVerified, caseBits and wanted have
-// room for m bytes each, which the plan fills (else null). rangeLength is the
-// length of the range the plan will search. A byte search is exact.
-SearchPlan PlanSearch(bool characters, SearchMode mode, const uint8_t* pattern, uint32_t m, uint8_t* caseBits,
-                      uint8_t* wanted, uint32_t rangeLength);
-inline SearchPlan PlanByteSearch(const uint8_t* pattern, uint32_t m, uint32_t rangeLength) {
-  return PlanSearch(false, SearchMode::kExact, pattern, m, nullptr, nullptr, rangeLength);
-}
-inline SearchPlan PlanCharSearch(SearchMode mode, const uint8_t* pattern, uint32_t m, uint8_t* caseBits,
-                                 uint8_t* wanted, uint32_t rangeLength) {
-  return PlanSearch(true, mode, pattern, m, caseBits, wanted, rangeLength);
-}
+// The plan of a search, decided in one function (PlanSearch, search_plan.cpp)
+// behind these two entries. pattern holds m ≥ 1 bytes; for kFoldedVerified,
+// caseBits and wanted have room for m bytes each, which the plan fills (else
+// null). rangeLength is the length of the range the plan will search. A
+// byte search is exact.
+SearchPlan PlanByteSearch(const uint8_t* pattern, uint32_t m, uint32_t rangeLength);
+SearchPlan PlanCharSearch(SearchMode mode, const uint8_t* pattern, uint32_t m, uint8_t* caseBits, uint8_t* wanted,
+                          uint32_t rangeLength);
 
 struct SearchResult {
   uint32_t at;     // offset of the leftmost match in the range, or its length
