@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "testing/textsearch_model.h"
+#include "textsearch/method_list.h"
 
 namespace straightforward {
 namespace {
@@ -48,7 +49,7 @@ uint32_t Horspool(const uint8_t* t, uint32_t n, const uint8_t* p, uint32_t m) {
   }
 }
 
-int32_t HOST_CALL StartInStrB(int32_t start, const HostString* source, const HostString* find) {
+int32_t HOST_CALL xsr_StartInStrB(int32_t start, const HostString* source, const HostString* find) {
   if (!source || !find || Length(find) == 0 || start < 1) return 0;
   const uint8_t* t = Data(source);
   const uint32_t n = Length(source), m = Length(find), from = uint32_t(start) - 1;
@@ -62,12 +63,14 @@ int32_t HOST_CALL StartInStrB(int32_t start, const HostString* source, const Hos
   return at == n - from ? 0 : int32_t(from + at) + 1;
 }
 
-int32_t HOST_CALL InStrB(const HostString* source, const HostString* find) { return StartInStrB(1, source, find); }
+int32_t HOST_CALL xsr_InStrB(const HostString* source, const HostString* find) {
+  return xsr_StartInStrB(1, source, find);
+}
 
 // Character search.
 int16_t g_matchMode = 0;
 
-void HOST_CALL InStrCheckType(int32_t type) { g_matchMode = int16_t(type & 0xFFFF); }
+void HOST_CALL xsr_InStrCheckType(int32_t type) { g_matchMode = int16_t(type & 0xFFFF); }
 
 enum class Matching { kExactAnywhere, kExactOnBoundary, kFoldedOnBoundary, kFoldedVerified };
 
@@ -148,7 +151,7 @@ void Use(StringService& service, const char* name, const HostString* s) {
 void Lock(const HostString* s) { Use(g_lock, "REALLockString", s); }
 void Unlock(const HostString* s) { Use(g_unlock, "REALUnlockString", s); }
 
-int32_t HOST_CALL StartInStr(int32_t start, const HostString* source, const HostString* find) {
+int32_t HOST_CALL xsr_StartInStr(int32_t start, const HostString* source, const HostString* find) {
   if (!source || !find) return 0;
   int32_t result = 0;
   if (start >= 1 && Length(source) != 0 && Length(find) != 0) {
@@ -170,27 +173,19 @@ int32_t HOST_CALL StartInStr(int32_t start, const HostString* source, const Host
   return result;
 }
 
-int32_t HOST_CALL InStr(const HostString* source, const HostString* find) { return StartInStr(1, source, find); }
+int32_t HOST_CALL xsr_InStr(const HostString* source, const HostString* find) {
+  return xsr_StartInStr(1, source, find);
+}
+
+const MethodDefinition kMethods[] = {TEXTSEARCH_METHODS(METHOD_RECORD)};
 
 }  // namespace
-
-const MethodDefinition kMethods[5] = {
-    {reinterpret_cast<HostMethod>(InStrCheckType), 0, "xsr_InStrCheckType( Type as Integer )"},
-    {reinterpret_cast<HostMethod>(InStr), 0, "xsr_InStr(Source as String, find as String) as Integer"},
-    {reinterpret_cast<HostMethod>(StartInStr), 0,
-     "xsr_StartInStr(Start as Integer, Source as string, find as String) as Integer"},
-    {reinterpret_cast<HostMethod>(InStrB), 0, "xsr_InStrB(Source as String, find as String) as Integer"},
-    {reinterpret_cast<HostMethod>(StartInStrB), 0,
-     "xsr_StartInStrB(Start as Integer, Source as string, find as String) as Integer"},
-};
 
 void HOST_CALL PluginMain(EntryResolver resolver) {
   g_resolver = resolver;
   g_lock = g_unlock = nullptr;
   g_matchMode = 0;
-  auto registerMethod = reinterpret_cast<void(HOST_CALL*)(const MethodDefinition*)>(resolver("PluginRegisterMethod"));
-  for (const MethodDefinition& method : kMethods)
-    if (registerMethod) registerMethod(&method);
+  model::RegisterThrough(resolver, kMethods);
 }
 
 }  // namespace straightforward

@@ -78,6 +78,14 @@ bool CharSearchLocks(int32_t start, TextView source, TextView find);
 // match mode. Its string services are not used: only answers are compared.
 // One model plugin runs at a time.
 void StartPlugin(const Finders& finders, EntryResolver resolver);
+// Hands each record of a method table, in order, to the resolver's
+// "PluginRegisterMethod", as a plugin's entry does; none when the host lacks it.
+template <size_t N>
+void RegisterThrough(EntryResolver resolver, const MethodDefinition (&table)[N]) {
+  auto registerMethod = reinterpret_cast<void(HOST_CALL*)(const MethodDefinition*)>(resolver("PluginRegisterMethod"));
+  for (const MethodDefinition& method : table)
+    if (registerMethod) registerMethod(&method);
+}
 // The model plugin over the one-step walks.
 void HOST_CALL PluginMain(EntryResolver resolver);
 
