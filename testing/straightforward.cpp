@@ -12,17 +12,14 @@ namespace {
 using model::IsLead;
 using model::IsLetter;
 using model::IsTrail;
+using model::PairAt;
+using model::StepChar;
 using model::Upper;
 
 const uint8_t* Data(const HostString* s) { return s->buffer + 1; }
 uint32_t Length(const HostString* s) { return s->length; }
 
 uint8_t Lower(uint8_t b) { return b >= 'A' && b <= 'Z' ? uint8_t(b + 0x20) : b; }
-
-// p is a character start before end: the next one.
-const uint8_t* Step(const uint8_t* p, const uint8_t* end) {
-  return IsLead(p[0]) && p + 1 < end && IsTrail(p[1]) ? p + 2 : p + 1;
-}
 
 // Horspool: skip by the entry of the byte under the pattern's end until it
 // is the pattern's last byte, compare backwards, on a mismatch at r move to
@@ -83,7 +80,7 @@ Matching ChooseMatching(const uint8_t* p, uint32_t m) {
   bool leadOrLetter = false, letter = false, firstLetter = false, other = false, letterTrail = false;
   for (uint32_t i = 0; i < m; ++i) {
     if (IsLead(p[i])) {
-      if (i + 1 < m && IsTrail(p[i + 1])) letterTrail |= IsLetter(p[++i]);
+      if (PairAt(p + i, p + m)) letterTrail |= IsLetter(p[++i]);
       other = leadOrLetter = true;
     } else if (IsLetter(p[i])) {
       letter = leadOrLetter = true;
@@ -101,7 +98,7 @@ Matching ChooseMatching(const uint8_t* p, uint32_t m) {
 // Upper-cases the letters that stand as one-byte characters.
 void FoldOneByteLetters(uint8_t* b, uint32_t len) {
   for (uint32_t i = 0; i < len; ++i) {
-    if (IsLead(b[i]) && i + 1 < len && IsTrail(b[i + 1])) ++i;
+    if (PairAt(b + i, b + len)) ++i;
     else b[i] = Upper(b[i]);
   }
 }
@@ -129,11 +126,11 @@ const uint8_t* SearchFrom(const uint8_t* from, const uint8_t* end, const uint8_t
     const uint32_t at = folded ? Horspool<true>(scan, left, p, m) : Horspool<false>(scan, left, p, m);
     const uint8_t* hit = scan + at;
     if (hit == end || matching == Matching::kExactAnywhere) return hit;
-    while (walker < hit) walker = Step(walker, end);
+    while (walker < hit) walker = StepChar(walker, end);
     if (walker != hit) {
       scan = walker;  // the hit began inside a character
     } else if (matching == Matching::kFoldedVerified && !(uint32_t(end - hit) >= m && SameAfterFolding(hit, p, m))) {
-      scan = walker = Step(hit, end);
+      scan = walker = StepChar(hit, end);
     } else {
       return hit;
     }
@@ -160,10 +157,10 @@ int32_t HOST_CALL xsr_StartInStr(int32_t start, const HostString* source, const 
     const uint8_t* t = Data(source);
     const uint8_t* end = t + Length(source);
     const uint8_t* from = t;
-    for (int32_t k = 1; k < start && from < end; ++k) from = Step(from, end);
+    for (int32_t k = 1; k < start && from < end; ++k) from = StepChar(from, end);
     const uint8_t* hit = from < end ? SearchFrom(from, end, Data(find), Length(find)) : end;
     if (hit != end) {
-      for (const uint8_t* q = t; q < hit; q = Step(q, end)) ++result;
+      for (const uint8_t* q = t; q < hit; q = StepChar(q, end)) ++result;
       ++result;
     }
     Unlock(source);

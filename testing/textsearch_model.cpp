@@ -1,5 +1,6 @@
 #include "testing/textsearch_model.h"
 
+#include "testing/scan_model.h"
 #include "textsearch/method_list.h"
 
 namespace model {
@@ -8,21 +9,19 @@ void CharSearch::CheckType(int32_t type) { matchMode = int16_t(uint32_t(type) & 
 
 bool CharSearch::Folds(std::string_view find) const {
   if (matchMode != 0) return false;
-  for (size_t i = 0; i < find.size(); i += PairAt(find, i) ? 2 : 1)
+  for (size_t i = 0; i < find.size(); i = StepChar(find, i))
     if (!PairAt(find, i) && IsLetter(uint8_t(find[i]))) return true;
   return false;
 }
 
 namespace {
 
-// Byte by byte, with no library search.
+// Byte by byte, with no library search: the scanners' plain definition.
 size_t OneStepBytes(std::string_view source, size_t from, std::string_view find) {
-  for (size_t at = from; at < source.size() && find.size() <= source.size() - at; ++at) {
-    size_t k = 0;
-    while (k < find.size() && source[at + k] == find[k]) ++k;
-    if (k == find.size()) return at;
-  }
-  return std::string_view::npos;
+  if (from > source.size()) return std::string_view::npos;
+  const uint32_t n = uint32_t(source.size() - from);
+  const uint32_t at = scan_model::Find(Bytes(source) + from, n, Bytes(find), uint32_t(find.size()));
+  return at == n ? std::string_view::npos : from + at;
 }
 
 // find's characters against the bytes at text[at]: a two-byte character
@@ -43,7 +42,7 @@ bool MatchesAt(std::string_view text, size_t at, std::string_view find, bool fol
 
 int32_t OneStepCharacters(std::string_view source, int32_t first, std::string_view find, bool folds) {
   int32_t character = 0;
-  for (size_t at = 0; at < source.size(); at += PairAt(source, at) ? 2 : 1)
+  for (size_t at = 0; at < source.size(); at = StepChar(source, at))
     if (++character >= first && MatchesAt(source, at, find, folds)) return character;
   return 0;
 }
