@@ -7,6 +7,7 @@
 // catch a model with one rule broken.
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <functional>
 #include <random>
@@ -196,11 +197,14 @@ struct RandomCalls {
 };
 
 // 20,000 random calls with the answers of a model, as a case file, which is
-// what every engine reads; its path.
+// what every engine reads; its path. The name holds the process's id: runs
+// of this test from other build trees write to the same folder at the same
+// time, and one would read or remove another's file half written.
 std::string WriteRandomCalls(const model::Finders& answers, const std::string& name) {
   const uint32_t seed = 20261224;
   RandomCalls calls{std::mt19937(seed), &answers};
-  const std::string file = testing::TempDir() + "random_calls_" + name + ".cases";
+  const std::string file =
+      testing::TempDir() + "random_calls_" + name + "_" + std::to_string(getpid()) + ".cases";
   FILE* out = fopen(file.c_str(), "wb");
   if (!out) return file;
   fprintf(out, "# random calls, seed %u; answers from the %s model\n", unsigned(seed),
