@@ -33,4 +33,14 @@ inline size_t StepChar(std::string_view text, size_t i) {
   return size_t(StepChar(Bytes(text) + i, Bytes(text) + text.size()) - Bytes(text));
 }
 
+// The bytes that random texts are drawn from: both ends of every range
+// above; 0x80, 0xA0, 0xDF and 0xFD beside the lead ranges, 0x7F between the
+// trail ranges, 0x40, 0x5B, 0x60 and 0x7B beside the letters; bytes of no
+// class; and letters in both cases.
+inline constexpr std::string_view kClassAlphabet =
+    "\x81\x82\x83\x9F\xE0\xFC"
+    "\x40\x41\x5A\x61\x7A\x7E\x80\xA0\xDF"
+    "\x7F\xFD\xFF\x60\x5B\x7B\x20" "1"
+    "aAbBxX";
+
 }  // namespace model

@@ -152,20 +152,16 @@ TEST_P(EngineTest, ByteSearchCasesStandAloneAndNeverAskTheHost) {
 
 // Random calls, their answers taken from a model.
 
-// Bytes of every class the searches tell apart, each boundary value included.
-const std::string kAlphabet = {'\x81', '\x82', '\x83', '\x9F', '\xE0', '\xFC',  // lead
-                               '\x40', '\x41', '\x5A', '\x61', '\x7A', '\x7E', '\x80', '\xA0', '\xB1', '\xDF',
-                               '\x7F', '\xFD', '\xFF', '\x60', '\x5B', '\x7B', '\x20', '1',
-                               'a',    'A',    'b',    'B',    'x',    'X'};
-
 struct RandomCalls {
   std::mt19937 random;
   const model::Finders* answers;
   model::CharSearch characters{0, answers};
 
+  // Bytes drawn from the alphabet that has every class of byte.
   Text RandomText(size_t length) {
+    const std::string_view alphabet = model::kClassAlphabet;
     std::string text;
-    for (size_t i = 0; i < length; ++i) text.push_back(kAlphabet[random() % kAlphabet.size()]);
+    for (size_t i = 0; i < length; ++i) text.push_back(alphabet[random() % alphabet.size()]);
     return text;
   }
 
