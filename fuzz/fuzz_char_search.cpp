@@ -16,15 +16,11 @@ namespace {
 
 using fuzz::TextView;
 
-// Bytes of every class the search tells apart, each boundary value included.
-const std::string kAlphabet = {'\x81', '\x82', '\x83', '\x9F', '\xE0', '\xFC',  // lead
-                               '\x40', '\x41', '\x5A', '\x61', '\x7A', '\x7E', '\x80', '\xA0', '\xDF',
-                               '\x7F', '\xFD', '\xFF', '\x60', '\x5B', '\x7B', '\x20', '1',
-                               'a',    'A',    'b',    'B',    'x',    'X'};
-// Byte b of a text drawn from the alphabet stands for kAlphabet[b % its size].
+// In a text drawn from the alphabet (model::kClassAlphabet), input byte b
+// stands for the alphabet's byte at b modulo its size.
 const fuzz::ByteMap kFromAlphabet = [] {
   fuzz::ByteMap map;
-  for (size_t b = 0; b < map.size(); ++b) map[b] = kAlphabet[b % kAlphabet.size()];
+  for (size_t b = 0; b < map.size(); ++b) map[b] = model::kClassAlphabet[b % model::kClassAlphabet.size()];
   return map;
 }();
 

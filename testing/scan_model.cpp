@@ -1,18 +1,12 @@
 #include "testing/scan_model.h"
 
+#include "testing/text_rules.h"
+
 namespace scan_model {
 namespace {
 
-bool IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsTrail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-uint8_t Upper(uint8_t b) { return b >= 'a' && b <= 'z' ? uint8_t(b - 0x20) : b; }
-
 bool Same(uint8_t a, uint8_t b, Compare compare) {
-  return compare == Compare::kExact ? a == b : Upper(a) == Upper(b);
-}
-
-const uint8_t* Step(const uint8_t* p, const uint8_t* end) {
-  return IsLead(p[0]) && p + 1 < end && IsTrail(p[1]) ? p + 2 : p + 1;
+  return compare == Compare::kExact ? a == b : model::Upper(a) == model::Upper(b);
 }
 
 }  // namespace
@@ -33,19 +27,19 @@ void ForEachOccurrence(const uint8_t* text, uint32_t n, const uint8_t* pattern, 
 }
 
 const uint8_t* NthChar(const uint8_t* start, const uint8_t* end, uint32_t n) {
-  for (const uint8_t* p = start; p < end; p = Step(p, end))
+  for (const uint8_t* p = start; p < end; p = model::StepChar(p, end))
     if (--n == 0) return p;
   return nullptr;
 }
 
 uint32_t CountChars(const uint8_t* from, const uint8_t* stop, const uint8_t* end) {
   uint32_t count = 0;
-  for (const uint8_t* p = from; p < stop; p = Step(p, end)) ++count;
+  for (const uint8_t* p = from; p < stop; p = model::StepChar(p, end)) ++count;
   return count;
 }
 
 const uint8_t* AdvanceToBoundary(const uint8_t* walker, const uint8_t* target, const uint8_t* end) {
-  while (walker < target) walker = Step(walker, end);
+  while (walker < target) walker = model::StepChar(walker, end);
   return walker;
 }
 

@@ -1,7 +1,8 @@
 // The plain definitions the engine's scanners are held to, one step at a
-// time and with none of the engine's helpers: the byte-by-byte search, the
-// one-character walks, the skip table and the single skip-table chain with
-// its bad-character shift. Every scanner test compares with these.
+// time and with none of the engine's helpers: the byte-by-byte search (also
+// the one-step model's), the one-character walks (by testing/text_rules.h's
+// step), the skip table and the single skip-table chain with its
+// bad-character shift. Every scanner test compares with these.
 #pragma once
 
 #include <stdint.h>

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "testing/textsearch_model.h"
+#include "textsearch/method_list.h"
 
 namespace straightforward {
 namespace {
@@ -11,17 +12,14 @@ namespace {
 using model::IsLead;
 using model::IsLetter;
 using model::IsTrail;
+using model::PairAt;
+using model::StepChar;
 using model::Upper;
 
 const uint8_t* Data(const HostString* s) { return s->buffer + 1; }
 uint32_t Length(const HostString* s) { return s->length; }
 
 uint8_t Lower(uint8_t b) { return b >= 'A' && b <= 'Z' ? uint8_t(b + 0x20) : b; }
-
-// p is a character start before end: the next one.
-const uint8_t* Step(const uint8_t* p, const uint8_t* end) {
-  return IsLead(p[0]) && p + 1 < end && IsTrail(p[1]) ? p + 2 : p + 1;
-}
 
 // Horspool: skip by the entry of the byte under the pattern's end until it
 // is the pattern's last byte, compare backwards, on a mismatch at r move to
@@ -48,7 +46,7 @@ uint32_t Horspool(const uint8_t* t, uint32_t n, const uint8_t* p, uint32_t m) {
   }
 }
 
-int32_t HOST_CALL StartInStrB(int32_t start, const HostString* source, const HostString* find) {
+int32_t HOST_CALL xsr_StartInStrB(int32_t start, const HostString* source, const HostString* find) {
   if (!source || !find || Length(find) == 0 || start < 1) return 0;
   const uint8_t* t = Data(source);
   const uint32_t n = Length(source), m = Length(find), from = uint32_t(start) - 1;
@@ -62,12 +60,14 @@ int32_t HOST_CALL StartInStrB(int32_t start, const HostString* source, const Hos
   return at == n - from ? 0 : int32_t(from + at) + 1;
 }
 
-int32_t HOST_CALL InStrB(const HostString* source, const HostString* find) { return StartInStrB(1, source, find); }
+int32_t HOST_CALL xsr_InStrB(const HostString* source, const HostString* find) {
+  return xsr_StartInStrB(1, source, find);
+}
 
 // Character search.
 int16_t g_matchMode = 0;
 
-void HOST_CALL InStrCheckType(int32_t type) { g_matchMode = int16_t(type & 0xFFFF); }
+void HOST_CALL xsr_InStrCheckType(int32_t type) { g_matchMode = int16_t(type & 0xFFFF); }
 
 enum class Matching { kExactAnywhere, kExactOnBoundary, kFoldedOnBoundary, kFoldedVerified };
 
@@ -80,7 +80,7 @@ Matching ChooseMatching(const uint8_t* p, uint32_t m) {
   bool leadOrLetter = false, letter = false, firstLetter = false, other = false, letterTrail = false;
   for (uint32_t i = 0; i < m; ++i) {
     if (IsLead(p[i])) {
-      if (i + 1 < m && IsTrail(p[i + 1])) letterTrail |= IsLetter(p[++i]);
+      if (PairAt(p + i, p + m)) letterTrail |= IsLetter(p[++i]);
       other = leadOrLetter = true;
     } else if (IsLetter(p[i])) {
       letter = leadOrLetter = true;
@@ -98,7 +98,7 @@ Matching ChooseMatching(const uint8_t* p, uint32_t m) {
 // Upper-cases the letters that stand as one-byte characters.
 void FoldOneByteLetters(uint8_t* b, uint32_t len) {
   for (uint32_t i = 0; i < len; ++i) {
-    if (IsLead(b[i]) && i + 1 < len && IsTrail(b[i + 1])) ++i;
+    if (PairAt(b + i, b + len)) ++i;
     else b[i] = Upper(b[i]);
   }
 }
@@ -126,11 +126,11 @@ const uint8_t* SearchFrom(const uint8_t* from, const uint8_t* end, const uint8_t
     const uint32_t at = folded ? Horspool<true>(scan, left, p, m) : Horspool<false>(scan, left, p, m);
     const uint8_t* hit = scan + at;
     if (hit == end || matching == Matching::kExactAnywhere) return hit;
-    while (walker < hit) walker = Step(walker, end);
+    while (walker < hit) walker = StepChar(walker, end);
     if (walker != hit) {
       scan = walker;  // the hit began inside a character
     } else if (matching == Matching::kFoldedVerified && !(uint32_t(end - hit) >= m && SameAfterFolding(hit, p, m))) {
-      scan = walker = Step(hit, end);
+      scan = walker = StepChar(hit, end);
     } else {
       return hit;
     }
@@ -148,7 +148,7 @@ void Use(StringService& service, const char* name, const HostString* s) {
 void Lock(const HostString* s) { Use(g_lock, "REALLockString", s); }
 void Unlock(const HostString* s) { Use(g_unlock, "REALUnlockString", s); }
 
-int32_t HOST_CALL StartInStr(int32_t start, const HostString* source, const HostString* find) {
+int32_t HOST_CALL xsr_StartInStr(int32_t start, const HostString* source, const HostString* find) {
   if (!source || !find) return 0;
   int32_t result = 0;
   if (start >= 1 && Length(source) != 0 && Length(find) != 0) {
@@ -157,10 +157,10 @@ int32_t HOST_CALL StartInStr(int32_t start, const HostString* source, const Host
     const uint8_t* t = Data(source);
     const uint8_t* end = t + Length(source);
     const uint8_t* from = t;
-    for (int32_t k = 1; k < start && from < end; ++k) from = Step(from, end);
+    for (int32_t k = 1; k < start && from < end; ++k) from = StepChar(from, end);
     const uint8_t* hit = from < end ? SearchFrom(from, end, Data(find), Length(find)) : end;
     if (hit != end) {
-      for (const uint8_t* q = t; q < hit; q = Step(q, end)) ++result;
+      for (const uint8_t* q = t; q < hit; q = StepChar(q, end)) ++result;
       ++result;
     }
     Unlock(source);
@@ -170,27 +170,19 @@ int32_t HOST_CALL StartInStr(int32_t start, const HostString* source, const Host
   return result;
 }
 
-int32_t HOST_CALL InStr(const HostString* source, const HostString* find) { return StartInStr(1, source, find); }
+int32_t HOST_CALL xsr_InStr(const HostString* source, const HostString* find) {
+  return xsr_StartInStr(1, source, find);
+}
+
+const MethodDefinition kMethods[] = {TEXTSEARCH_METHODS(METHOD_RECORD)};
 
 }  // namespace
-
-const MethodDefinition kMethods[5] = {
-    {reinterpret_cast<HostMethod>(InStrCheckType), 0, "xsr_InStrCheckType( Type as Integer )"},
-    {reinterpret_cast<HostMethod>(InStr), 0, "xsr_InStr(Source as String, find as String) as Integer"},
-    {reinterpret_cast<HostMethod>(StartInStr), 0,
-     "xsr_StartInStr(Start as Integer, Source as string, find as String) as Integer"},
-    {reinterpret_cast<HostMethod>(InStrB), 0, "xsr_InStrB(Source as String, find as String) as Integer"},
-    {reinterpret_cast<HostMethod>(StartInStrB), 0,
-     "xsr_StartInStrB(Start as Integer, Source as string, find as String) as Integer"},
-};
 
 void HOST_CALL PluginMain(EntryResolver resolver) {
   g_resolver = resolver;
   g_lock = g_unlock = nullptr;
   g_matchMode = 0;
-  auto registerMethod = reinterpret_cast<void(HOST_CALL*)(const MethodDefinition*)>(resolver("PluginRegisterMethod"));
-  for (const MethodDefinition& method : kMethods)
-    if (registerMethod) registerMethod(&method);
+  model::RegisterThrough(resolver, kMethods);
 }
 
 }  // namespace straightforward

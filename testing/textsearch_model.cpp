@@ -1,26 +1,27 @@
 #include "testing/textsearch_model.h"
 
+#include "testing/scan_model.h"
+#include "textsearch/method_list.h"
+
 namespace model {
 
 void CharSearch::CheckType(int32_t type) { matchMode = int16_t(uint32_t(type) & 0xFFFF); }
 
 bool CharSearch::Folds(std::string_view find) const {
   if (matchMode != 0) return false;
-  for (size_t i = 0; i < find.size(); i += PairAt(find, i) ? 2 : 1)
+  for (size_t i = 0; i < find.size(); i = StepChar(find, i))
     if (!PairAt(find, i) && IsLetter(uint8_t(find[i]))) return true;
   return false;
 }
 
 namespace {
 
-// Byte by byte, with no library search.
+// Byte by byte, with no library search: the scanners' plain definition.
 size_t OneStepBytes(std::string_view source, size_t from, std::string_view find) {
-  for (size_t at = from; at < source.size() && find.size() <= source.size() - at; ++at) {
-    size_t k = 0;
-    while (k < find.size() && source[at + k] == find[k]) ++k;
-    if (k == find.size()) return at;
-  }
-  return std::string_view::npos;
+  if (from > source.size()) return std::string_view::npos;
+  const uint32_t n = uint32_t(source.size() - from);
+  const uint32_t at = scan_model::Find(Bytes(source) + from, n, Bytes(find), uint32_t(find.size()));
+  return at == n ? std::string_view::npos : from + at;
 }
 
 // find's characters against the bytes at text[at]: a two-byte character
@@ -41,7 +42,7 @@ bool MatchesAt(std::string_view text, size_t at, std::string_view find, bool fol
 
 int32_t OneStepCharacters(std::string_view source, int32_t first, std::string_view find, bool folds) {
   int32_t character = 0;
-  for (size_t at = 0; at < source.size(); at += PairAt(source, at) ? 2 : 1)
+  for (size_t at = 0; at < source.size(); at = StepChar(source, at))
     if (++character >= first && MatchesAt(source, at, find, folds)) return character;
   return 0;
 }
@@ -77,38 +78,29 @@ Text Read(const HostString* string) {
   return std::string(reinterpret_cast<const char*>(string->buffer + 1), string->length);
 }
 
-void HOST_CALL CheckTypeMethod(int32_t type) { g_plugin.CheckType(type); }
-int32_t HOST_CALL StartInStrMethod(int32_t start, const HostString* source, const HostString* find) {
+// The methods as the host calls them, named as textsearch's are.
+void HOST_CALL xsr_InStrCheckType(int32_t type) { g_plugin.CheckType(type); }
+int32_t HOST_CALL xsr_StartInStr(int32_t start, const HostString* source, const HostString* find) {
   return g_plugin.StartInStr(start, Read(source), Read(find));
 }
-int32_t HOST_CALL InStrMethod(const HostString* source, const HostString* find) {
-  return StartInStrMethod(1, source, find);
+int32_t HOST_CALL xsr_InStr(const HostString* source, const HostString* find) {
+  return xsr_StartInStr(1, source, find);
 }
-int32_t HOST_CALL StartInStrBMethod(int32_t start, const HostString* source, const HostString* find) {
+int32_t HOST_CALL xsr_StartInStrB(int32_t start, const HostString* source, const HostString* find) {
   return ByteSearch(start, Read(source), Read(find), *g_plugin.finders);
 }
-int32_t HOST_CALL InStrBMethod(const HostString* source, const HostString* find) {
-  return StartInStrBMethod(1, source, find);
+int32_t HOST_CALL xsr_InStrB(const HostString* source, const HostString* find) {
+  return xsr_StartInStrB(1, source, find);
 }
 
-const MethodDefinition kMethods[] = {
-    {reinterpret_cast<HostMethod>(CheckTypeMethod), 0, "xsr_InStrCheckType( Type as Integer )"},
-    {reinterpret_cast<HostMethod>(InStrMethod), 0, "xsr_InStr(Source as String, find as String) as Integer"},
-    {reinterpret_cast<HostMethod>(StartInStrMethod), 0,
-     "xsr_StartInStr(Start as Integer, Source as string, find as String) as Integer"},
-    {reinterpret_cast<HostMethod>(InStrBMethod), 0, "xsr_InStrB(Source as String, find as String) as Integer"},
-    {reinterpret_cast<HostMethod>(StartInStrBMethod), 0,
-     "xsr_StartInStrB(Start as Integer, Source as string, find as String) as Integer"},
-};
+const MethodDefinition kMethods[] = {TEXTSEARCH_METHODS(METHOD_RECORD)};
 
 }  // namespace
 
 void StartPlugin(const Finders& finders, EntryResolver resolver) {
   g_plugin = CharSearch();
   g_plugin.finders = &finders;
-  auto registerMethod = reinterpret_cast<void(HOST_CALL*)(const MethodDefinition*)>(resolver("PluginRegisterMethod"));
-  for (const MethodDefinition& method : kMethods)
-    if (registerMethod) registerMethod(&method);
+  RegisterThrough(resolver, kMethods);
 }
 
 void HOST_CALL PluginMain(EntryResolver resolver) { StartPlugin(kOneStep, resolver); }

@@ -1,7 +1,8 @@
 // The plain model of textsearch's five methods that every engine is checked
 // against: the linked code, the loaded library, the straightforward
 // implementation and the DLL. Written from the definitions one step at a
-// time, with none of the plugin's helpers. The argument checks and the match
+// time, with none of the plugin's helpers: its byte classes and step are
+// testing/text_rules.h's, its byte search scan_model's. The argument checks and the match
 // mode are stated once here; the searches behind them are Finders, the
 // one-step walks here and, in testing/linear_model, walks whose work is
 // linear in the texts, which the fuzz targets use.
@@ -14,25 +15,13 @@
 #include <string_view>
 
 #include "host/plugin_host.h"
+#include "testing/text_rules.h"
 
 namespace model {
 
 using Text = std::optional<std::string>;  // nullopt: nil
 // An argument as the model reads it: a Text, or bytes held elsewhere.
 using TextView = std::optional<std::string_view>;
-
-// Shift_JIS byte classes: lead 0x81-0x9F and 0xE0-0xFC, trail 0x40-0x7E and
-// 0x80-0xFC. ASCII letters and their upper case, with no locale.
-// Inline: the linear walks test them on every byte of long texts.
-inline bool IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-inline bool IsTrail(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-inline bool IsLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
-inline uint8_t Upper(uint8_t b) { return b >= 'a' && b <= 'z' ? uint8_t(b - 0x20) : b; }
-// Whether a two-byte character begins at i: a lead byte with a trail byte
-// after it inside the text. Walks go forward from 0 by one or two bytes.
-inline bool PairAt(std::string_view text, size_t i) {
-  return i + 1 < text.size() && IsLead(uint8_t(text[i])) && IsTrail(uint8_t(text[i + 1]));
-}
 
 // How a model searches once the arguments are usable.
 struct Finders {
@@ -78,6 +67,14 @@ bool CharSearchLocks(int32_t start, TextView source, TextView find);
 // match mode. Its string services are not used: only answers are compared.
 // One model plugin runs at a time.
 void StartPlugin(const Finders& finders, EntryResolver resolver);
+// Hands each record of a method table, in order, to the resolver's
+// "PluginRegisterMethod", as a plugin's entry does; none when the host lacks it.
+template <size_t N>
+void RegisterThrough(EntryResolver resolver, const MethodDefinition (&table)[N]) {
+  auto registerMethod = reinterpret_cast<void(HOST_CALL*)(const MethodDefinition*)>(resolver("PluginRegisterMethod"));
+  for (const MethodDefinition& method : table)
+    if (registerMethod) registerMethod(&method);
+}
 // The model plugin over the one-step walks.
 void HOST_CALL PluginMain(EntryResolver resolver);
 

@@ -7,6 +7,7 @@
 // catch a model with one rule broken.
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <functional>
 #include <random>
@@ -151,20 +152,16 @@ TEST_P(EngineTest, ByteSearchCasesStandAloneAndNeverAskTheHost) {
 
 // Random calls, their answers taken from a model.
 
-// Bytes of every class the searches tell apart, each boundary value included.
-const std::string kAlphabet = {'\x81', '\x82', '\x83', '\x9F', '\xE0', '\xFC',  // lead
-                               '\x40', '\x41', '\x5A', '\x61', '\x7A', '\x7E', '\x80', '\xA0', '\xB1', '\xDF',
-                               '\x7F', '\xFD', '\xFF', '\x60', '\x5B', '\x7B', '\x20', '1',
-                               'a',    'A',    'b',    'B',    'x',    'X'};
-
 struct RandomCalls {
   std::mt19937 random;
   const model::Finders* answers;
   model::CharSearch characters{0, answers};
 
+  // Bytes drawn from the alphabet that has every class of byte.
   Text RandomText(size_t length) {
+    const std::string_view alphabet = model::kClassAlphabet;
     std::string text;
-    for (size_t i = 0; i < length; ++i) text.push_back(kAlphabet[random() % kAlphabet.size()]);
+    for (size_t i = 0; i < length; ++i) text.push_back(alphabet[random() % alphabet.size()]);
     return text;
   }
 
@@ -196,11 +193,14 @@ struct RandomCalls {
 };
 
 // 20,000 random calls with the answers of a model, as a case file, which is
-// what every engine reads; its path.
+// what every engine reads; its path. The name holds the process's id: runs
+// of this test from other build trees write to the same folder at the same
+// time, and one would read or remove another's file half written.
 std::string WriteRandomCalls(const model::Finders& answers, const std::string& name) {
   const uint32_t seed = 20261224;
   RandomCalls calls{std::mt19937(seed), &answers};
-  const std::string file = testing::TempDir() + "random_calls_" + name + ".cases";
+  const std::string file =
+      testing::TempDir() + "random_calls_" + name + "_" + std::to_string(getpid()) + ".cases";
   FILE* out = fopen(file.c_str(), "wb");
   if (!out) return file;
   fprintf(out, "# random calls, seed %u; answers from the %s model\n", unsigned(seed),
