@@ -312,8 +312,36 @@ void MakeLoopText(const std::string& corpus, std::string_view needle, uint32_t s
   }
 }
 
-const char* const kWorstFamilies[7] = {"chain4096", "chain8192", "chain300",      "chain_chars",
-                                       "handon",    "dense_8140", "dense_verified"};
+const char* const kWorstFamilies[11] = {"chain4096",      "chain8192",  "chain300",   "chain_chars",
+                                        "handon",         "dense_8140", "dense_verified", "unit100_8192",
+                                        "letters16_1024", "letters16_8192", "copies8"};
+
+namespace {
+
+// Random bytes over the 16 letters a-p.
+std::string RandomLetters(uint32_t n, std::mt19937* generator) {
+  std::string s(n, 'a');
+  for (char& c : s) c = char('a' + (*generator)() % 16);
+  return s;
+}
+
+// Back-to-back copies of pattern to n bytes, each with one byte changed at
+// an offset drawn from a window of three that moves every 4 KiB: every copy
+// a false start of the pair, failing where no one byte tells them apart.
+std::string NearCopies(const std::string& pattern, uint32_t n, std::mt19937* generator) {
+  std::string text;
+  text.reserve(n + pattern.size());
+  while (text.size() < n) {
+    std::string copy = pattern;
+    const uint32_t window = uint32_t(text.size() / 4096) % uint32_t(pattern.size() - 2);
+    copy[window + (*generator)() % 3] ^= 0x01;
+    text += copy;
+  }
+  text.resize(n);
+  return text;
+}
+
+}  // namespace
 
 bool MakeWorstCase(const std::string& family, bool hostile, Haystack* haystack, std::string* error) {
   std::mt19937 generator(17);
@@ -343,6 +371,18 @@ bool MakeWorstCase(const std::string& family, bool hostile, Haystack* haystack, 
     text = Repeat("\x58\x83\x41", 16u << 20);
     text.resize(text.size() - text.size() % 3);
     pattern = "\x78\x83\x61";
+  } else if (family == "unit100_8192") {
+    // The chains' shifts stay within the unit: fast, but a large ratio to
+    // random bytes, which they cross in steps of m.
+    const std::string unit = RandomLetters(100, &generator);
+    text = Repeat(unit, 16u << 20);
+    pattern = text.substr(0, 8191) + "!";
+  } else if (family == "letters16_1024" || family == "letters16_8192") {
+    text = RandomLetters(16u << 20, &generator);
+    pattern = RandomLetters(family == "letters16_1024" ? 1024 : 8192, &generator);
+  } else if (family == "copies8") {
+    pattern = "searched";
+    text = NearCopies(pattern, 16u << 20, &generator);
   } else {
     *error = "no worst-case family " + family;
     return false;

@@ -104,7 +104,7 @@ void MakeLoopText(const std::string& corpus, std::string_view needle, uint32_t s
 //   handon                ('a' x 19, 'c') x 100, then random bytes to 16 MiB; 'a' x 20
 //   dense_8140            '81 40' x 8 Mi; '40 81': as bytes at 2, mid-character
 //   dense_verified        '58 83 41' repeated to 16 MiB; '78 83 61'
-extern const char* const kWorstFamilies[7];
+extern const char* const kWorstFamilies[11];
 bool MakeWorstCase(const std::string& family, bool hostile, Haystack* haystack, std::string* error);
 
 // A two-byte character repeated to `n` bytes, then a pattern that stands in

@@ -48,7 +48,8 @@ FAMILY_TEXT = {
     "sjis_mid": "text of the character 83 81, pattern 81 83 …: found as bytes at every odd offset, always "
                 "mid-character; the character search only (its memmem: sjis_last's)",
 }
-WORST = ["chain4096", "chain8192", "chain300", "chain_chars", "handon", "dense_8140", "dense_verified"]
+WORST = ["chain4096", "chain8192", "chain300", "chain_chars", "handon", "dense_8140", "dense_verified", "unit100_8192",
+         "letters16_1024", "letters16_8192", "copies8"]
 WORST_TEXT = {
     "chain4096": "`4C` × 8 MiB, find `FE` × 4094 + `58 4C` (m = 4096)",
     "chain8192": "`4C` × 8 MiB, find `FE` × 8190 + `58 4C` (m = 8192)",
@@ -57,6 +58,12 @@ WORST_TEXT = {
     "handon": "(`a` × 19 + `c`) × 100, then random bytes to 16 MiB, find `a` × 20",
     "dense_8140": "(`81 40`) × 8 Mi, find `40 81`: as bytes at every odd offset, inside the characters",
     "dense_verified": "(`58 83 41`) repeated to 16 MiB, find `78 83 61` (case-blind: `X`, `x` are one letter)",
+    "unit100_8192": "a unit of 100 random letters a-p repeated to 16 MiB, find the text's first 8191 bytes + `!` "
+                    "(m = 8192)",
+    "letters16_1024": "16 MiB of random letters a-p, find 1024 others (m = 1024)",
+    "letters16_8192": "16 MiB of random letters a-p, find 8192 others (m = 8192)",
+    "copies8": "back-to-back copies of `searched` to 16 MiB, each with one byte changed (bit 0 flipped) at an "
+               "offset drawn from a window of three that moves every 4 KiB, find `searched`",
 }
 DENSE = ["8341/4183", "889F/9F88", "8341/41", "8341/41834183"]
 SMALL_METHODS = ["InStrB", "StartInStrB", "InStr", "StartInStr", "InStr_exact"]
@@ -329,6 +336,19 @@ def worst_cases(r, platforms=PLATFORMS):
     return cases
 
 
+def worst_memchr_cases(r, platforms=PLATFORMS):
+    """Each worst case's speed over memchr's reading the same text, every method of ours."""
+    cases = []
+    for platform in platforms:
+        for family in WORST:
+            for impl in r.impls("worst", family, "hostile", platform):
+                if ours(impl):
+                    cases.append((r.speedup(("worst", family, "hostile", impl, platform),
+                                            ("worst", family, "hostile", "memchr_text", platform)),
+                                  f"{family} {METHOD_TEXT.get(impl, impl)}, {PLATFORM_TEXT[platform]}"))
+    return cases
+
+
 def goals(r):
     rows = []
 
@@ -369,6 +389,8 @@ def goals(r):
     goal("6. worst cases: time per byte ≤ 20× the same call over random text of the same size and pattern "
          "length, every method, both modes, both builds, both vector levels", 20.0,
          Check(worst_cases(r), lower_is_better=True))
+    goal("7. worst cases: every one ≥ 0.1× memchr over the same text, every method, both modes, both builds, both "
+         "vector levels", 0.1, Check(worst_memchr_cases(r)))
     return table(["goal", "figure", "where", "worst", "median", "cases", "verdict"], rows)
 
 
@@ -389,7 +411,9 @@ family and m up to 4096 (m = 8192 is in the table). 5c: every benchmark of
 the plugin's methods in the report, the DLL's time under Wine over the .so's.
 5d: each method on a 64-byte Source against the straightforward
 implementation, each needle, on Linux and under Wine. 6: every worst case,
-every method measured on it, on each build and vector level that ran it.
+every method measured on it, on each build and vector level that ran it. 7:
+the same cases, each method's speed over memchr's reading the same text: the
+ratio to random text misleads where the random text is itself fast to skip.
 """
 
 
@@ -510,12 +534,16 @@ def worst_table(r):
             if not ours(impl):
                 continue
             g = lambda kind: fmt(r.gbps("worst", family, kind, impl), 3)
+            memchr = lambda p: ratio(r.speedup(("worst", family, "hostile", impl, p),
+                                               ("worst", family, "hostile", "memchr_text", p)))
             rows.append([family, METHOD_TEXT.get(impl, impl), g("hostile"), g("random"),
                          fmt(r.gbps("worst", family, "hostile", "memchr_text")),
-                         *[ratio(worst_ratio(r, family, impl, p)) for p in PLATFORMS]])
+                         *[ratio(worst_ratio(r, family, impl, p)) for p in PLATFORMS],
+                         *[memchr(p) for p in PLATFORMS]])
     legend = "".join(f"- {f}: {WORST_TEXT[f]}\n" for f in WORST)
     return legend + "\n" + table(["family", "method", "hostile .so GB/s", "random .so GB/s", "memchr, reading",
-                                  *[f"÷ random, {PLATFORM_TEXT[p]}" for p in PLATFORMS]], rows)
+                                  *[f"÷ random, {PLATFORM_TEXT[p]}" for p in PLATFORMS],
+                                  *[f"× memchr, {PLATFORM_TEXT[p]}" for p in PLATFORMS]], rows)
 
 
 def adversarial_table(r):
@@ -858,6 +886,16 @@ CASE_WORDS = {
                                   "`xヂ`（0x78 0x83 0x61）", "`Xア`（0x58 0x83 0x41）を 16 MiB まで繰り返したもの"
                                   "（大文字と小文字を区別しなければ `x` はどの `X` にも一致し、「ヂ」と「ア」の"
                                   "バイト値の違いは `a` と `A` の違いと同じ）"),
+    ("worst", "unit100_8192"): ("the text's first 8,191 bytes + `!` (8,192 bytes)",
+                                "a unit of 100 random letters `a`–`p` repeated to 16 MiB",
+                                "テキストの先頭 8,191 バイト + `!`（8,192 バイト）",
+                                "`a`〜`p` の無作為な 100 文字を 16 MiB まで繰り返したもの"),
+    ("worst", "letters16_1024"): ("1,024 random letters `a`–`p`", "16 MiB of random letters `a`–`p`",
+                                  "`a`〜`p` の無作為な 1,024 文字", "`a`〜`p` を無作為に 16 MiB 並べたもの"),
+    ("worst", "letters16_8192"): ("8,192 random letters `a`–`p`", "16 MiB of random letters `a`–`p`",
+                                  "`a`〜`p` の無作為な 8,192 文字", "`a`〜`p` を無作為に 16 MiB 並べたもの"),
+    ("worst", "copies8"): ("`searched`", "copies of `searched` to 16 MiB, each with one letter changed",
+                           "`searched`", "`searched` を 16 MiB まで並べ、それぞれ 1 文字だけ変えたもの"),
     ("adv", "a_first"): ("`b` + `a` × {m1}", "`a` repeated", "`b` + `a` × {m1}", "`a` の繰り返し"),
     ("adv", "a_last"): ("`a` × {m1} + `b`", "`a` repeated", "`a` × {m1} + `b`", "`a` の繰り返し"),
     ("adv", "ab_first"): ("`c` + `abab`… ({m} bytes)", "`ab` repeated", "`c` + `abab`…（{m} バイト）",

@@ -160,6 +160,9 @@ TEST_P(PlanChoiceTest, EachPatternAndRangeTakesItsPath) {
       const bool oneByte = c.filter == Filter::kOneChar || c.filter == Filter::kOneFoldedChar;
       EXPECT_EQ(plan.filter.thirdRounds == plan.filter.pairRounds, oneByte) << c.what;
     }
+    if (c.path == ScanPath::kPairFilter || c.path == ScanPath::kSkipChains) {
+      EXPECT_EQ(plan.filter.wholeRounds != nullptr, c.pattern.size() <= kWholePatternBytes) << c.what;
+    }
     if (c.path == ScanPath::kSkipChains) {
       EXPECT_EQ(plan.chains, c.chains) << c.what;
     }
@@ -218,6 +221,19 @@ std::string Repeated(const std::string& unit, size_t size) {
   return text;
 }
 
+// Back-to-back copies of pattern, each with one byte changed at an offset
+// drawn from a window of three that moves every 4 KiB.
+std::string NearCopies(const std::string& pattern, size_t size) {
+  std::string text;
+  for (uint32_t k = 0; text.size() < size; ++k) {
+    std::string copy = pattern;
+    const uint32_t window = uint32_t(text.size() / 4096) % uint32_t(pattern.size() - 2);
+    copy[window + k % 3] ^= 0x01;
+    text += copy;
+  }
+  return text;
+}
+
 std::vector<RuleCase> RuleCases() {
   std::string spaced;  // words of 1 to 8 letters, never two spaces side by side
   for (uint32_t i = 0; spaced.size() < 100000; ++i) spaced += std::string(1 + (i * 7) % 8, 'w') + " ";
@@ -243,6 +259,14 @@ std::vector<RuleCase> RuleCases() {
       {"chains in text of the pattern's last byte give up", false, SearchMode::kExact,
        std::string(298, 'q') + "XL", std::string(1000000, 'L') + std::string(298, 'q') + "XL",
        &SearchEvents::chainsGaveUp},
+      {"near copies of the pattern take the whole pattern into the rounds", false, SearchMode::kExact, "searched",
+       NearCopies("searched", 1000000) + "searched", &SearchEvents::wholeIntoRounds},
+      {"the same, character search", true, SearchMode::kExact, "searched", NearCopies("searched", 1000000) + "searched",
+       &SearchEvents::wholeIntoRounds},
+      {"the same, case-blind", true, SearchMode::kFolded, "Searched", NearCopies("sEARCHED", 1000000) + "sEARCHED",
+       &SearchEvents::wholeIntoRounds},
+      {"the same, 16 bytes", false, SearchMode::kExact, "searched through",
+       NearCopies("searched through", 1000000) + "searched through", &SearchEvents::wholeIntoRounds},
       {"no rule fires in text the pair is rare in", false, SearchMode::kExact, "tic ",
        Repeated("the brown fox jumps over the lazy dog. ", 1000000) + "tic ", nullptr},
   };
@@ -254,7 +278,7 @@ TEST_P(PlanChoiceTest, EachRuleOfAScanFiresOnTheTextMadeForIt) {
     const uint32_t n = uint32_t(c.text.size()), m = uint32_t(c.find.size());
     const SearchPlan plan = Plan(c.characters, c.mode, Bytes(c.find), m, nullptr, nullptr, n);
     const RarePair planned = plan.pair;
-    SearchEvents events;
+    SearchEvents events{};
     const SearchResult found = Search(plan, text.content(), n, &events);
     EXPECT_EQ(found.at, n - m) << c.what;
     if (c.characters) {
@@ -263,7 +287,10 @@ TEST_P(PlanChoiceTest, EachRuleOfAScanFiresOnTheTextMadeForIt) {
     if (c.event) {
       EXPECT_GT(events.*c.event, 0u) << c.what;
     } else {
-      EXPECT_EQ(events.thirdMoves + events.trialsBegun + events.thirdIntoRounds + events.handOns, 0u) << c.what;
+      EXPECT_EQ(events.thirdMoves + events.trialsBegun + events.thirdIntoRounds + events.wholeIntoRounds +
+                    events.handOns,
+                0u)
+          << c.what;
     }
     EXPECT_EQ(plan.pair.second, planned.second) << c.what;  // the plan is only read
     EXPECT_EQ(plan.pair.third, planned.third) << c.what;
@@ -277,7 +304,7 @@ TEST_P(PlanChoiceTest, APlanSearchedTwiceGivesTheSameEvents) {
   standin::GuardedString text(c.text);
   const uint32_t n = uint32_t(c.text.size());
   const SearchPlan plan = Plan(c.characters, c.mode, Bytes(c.find), 4, nullptr, nullptr, n);
-  SearchEvents first, second;
+  SearchEvents first{}, second{};
   const SearchResult a = Search(plan, text.content(), n, &first), b = Search(plan, text.content(), n, &second);
   EXPECT_EQ(a.at, b.at);
   EXPECT_EQ(first.thirdMoves, second.thirdMoves);

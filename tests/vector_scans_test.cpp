@@ -399,7 +399,7 @@ TEST_P(VectorScanTest, FalseStartsMoveTheFilterToTheByteThatTellsThemApart) {
     standin::GuardedString guardedText(text);
     SearchPlan plan = PlanCharSearch(SearchMode::kFolded, Bytes(find), uint32_t(find.size()), nullptr, nullptr,
                                      uint32_t(text.size()));
-    SearchEvents events;
+    SearchEvents events{};
     const SearchResult found = Search(plan, guardedText.content(), uint32_t(text.size()), &events);
     EXPECT_EQ(found.at, text.size() - find.size()) << c.find;
     EXPECT_EQ(found.chars, text.size() - find.size()) << c.find;
@@ -422,7 +422,7 @@ TEST_P(VectorScanTest, AThirdThatTheVoteSwingsBackFromJoinsThePair) {
   SearchPlan bytePlan = PlanByteSearch(Bytes(find), 4, n);
   SearchPlan charPlan = PlanCharSearch(SearchMode::kFolded, Bytes(find), 4, nullptr, nullptr, n);
   ASSERT_EQ(charPlan.pair.second, bytePlan.pair.second);
-  SearchEvents byteEvents, charEvents;
+  SearchEvents byteEvents{}, charEvents{};
   EXPECT_EQ(Search(bytePlan, guardedText.content(), n, &byteEvents).at, n - 4);
   const SearchResult found = Search(charPlan, guardedText.content(), n, &charEvents);
   EXPECT_EQ(found.at, n - 4);
@@ -449,7 +449,7 @@ TEST(PairLearning, TheNewSecondStaysOnlyWhereTheScanStopsLessOften) {
     const RarePair start = plan.pair;
     ASSERT_EQ(start.third, 0u);  // t: the vote moves it to the space and back
     PairLearning learning;
-    StartLearning(learning, plan.pair);
+    StartLearning(learning, plan.pair, false);
     BeginFilterScan(learning, 0);
     const RarePair& pair = learning.pair;
     auto vote = [&](uint32_t offset, uint32_t at) {
@@ -488,7 +488,7 @@ TEST(PairLearning, TakingTheThirdIntoTheRoundsUndoesAnOpenTrial) {
   const std::string find = "tic ";
   const SearchPlan plan = PlanCharSearch(SearchMode::kFolded, Bytes(find), 4, nullptr, nullptr, 1u << 24);
   PairLearning learning;
-  StartLearning(learning, plan.pair);
+  StartLearning(learning, plan.pair, false);
   BeginFilterScan(learning, 0);
   auto vote = [&](uint32_t offset, uint32_t at) {
     for (uint32_t k = 0; k < PairLearning::kVoters; ++k) NoteFalseStart(learning, offset);
@@ -526,7 +526,7 @@ TEST_P(VectorScanTest, ACommonPairTakesTheThirdIntoTheRounds) {
     std::string text = body.substr(0, at) + find + body.substr(at);
     standin::GuardedString guardedText(text);
     SearchPlan bytePlan = PlanByteSearch(Bytes(find), uint32_t(find.size()), uint32_t(text.size()));
-    SearchEvents events;
+    SearchEvents events{};
     EXPECT_EQ(Search(bytePlan, guardedText.content(), uint32_t(text.size()), &events).at, at);
     EXPECT_EQ(events.thirdIntoRounds, 1u) << at;
     SearchPlan charPlan = PlanCharSearch(SearchMode::kExact, Bytes(find), uint32_t(find.size()), nullptr, nullptr,

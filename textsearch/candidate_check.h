@@ -30,6 +30,20 @@ inline uint32_t AgreeingBits16(const SearchPattern& p, const uint8_t* at, uint32
   return v16::EqualMask(v16::Or(text, caseBits), wanted);
 }
 
+// FirstDifference of a pattern of 16 bytes or more: out of line, so that
+// the constants of its case bits stay out of the filter's registers (inlined,
+// they held three of the eight, and the case-blind character search lost a
+// sixth).
+__attribute__((noinline)) inline uint32_t FirstDifferenceOfLong(const SearchPattern& p, const uint8_t* at) {
+  const uint32_t m = p.m;
+  for (uint32_t i = 0;; i += 16) {
+    if (i > m - 16) i = m - 16;  // the last sixteen overlap the ones before
+    const uint32_t differ = ~AgreeingBits16(p, at, i) & 0xFFFF;
+    if (differ) return i + uint32_t(__builtin_ctz(differ));
+    if (i == m - 16) return m;
+  }
+}
+
 // Index of the first pattern byte that the text at at does not match, or m
 // for a match; available bytes of text from at (at least m) may be read.
 inline uint32_t FirstDifference(const SearchPattern& p, const uint8_t* at, uint32_t available) {
@@ -44,10 +58,5 @@ inline uint32_t FirstDifference(const SearchPattern& p, const uint8_t* at, uint3
     while (i < m && uint8_t(at[i] | p.headCaseBits[i]) == p.head[i]) ++i;
     return i;
   }
-  for (uint32_t i = 0;; i += 16) {
-    if (i > m - 16) i = m - 16;  // the last sixteen overlap the ones before
-    const uint32_t differ = ~AgreeingBits16(p, at, i) & 0xFFFF;
-    if (differ) return i + uint32_t(__builtin_ctz(differ));
-    if (i == m - 16) return m;
-  }
+  return FirstDifferenceOfLong(p, at);
 }

@@ -12,9 +12,10 @@ void UndoTrial(PairLearning& learning, const SearchPattern& pattern) {
 
 }  // namespace
 
-void StartLearning(PairLearning& learning, const RarePair& pair) {
+void StartLearning(PairLearning& learning, const RarePair& pair, bool wholePatternFits) {
   learning.pair = pair;
   learning.rounds = Rounds::kPair;
+  learning.wholePatternFits = wholePatternFits;
   learning.events = SearchEvents{};
 }
 
@@ -22,12 +23,13 @@ void BeginFilterScan(PairLearning& learning, uint32_t at) {
   learning.secondStage = SecondStage::kHeld;
   learning.voteSince = at, learning.voters = 0, learning.votedOffset = 0, learning.votes = 0;
   learning.thirdBefore = PairLearning::kNone;
+  learning.denseVotes = 0;
   learning.scanBegin = at, learning.stops = 0, learning.trialFrom = 0, learning.stopsBefore = 0;
   learning.replacedSecond = PairLearning::kNone;
   learning.fruitlessSince = at, learning.fruitless = 0;
 }
 
-void CountVotes(PairLearning& learning, const SearchPattern& pattern, uint32_t at) {
+bool CountVotes(PairLearning& learning, const SearchPattern& pattern, uint32_t at) {
   RarePair& pair = learning.pair;
   if (learning.secondStage == SecondStage::kOnTrial && at - learning.trialFrom >= PairLearning::kTrialSpan) {
     // The stops per byte of the trial against those of the scan before it.
@@ -40,7 +42,18 @@ void CountVotes(PairLearning& learning, const SearchPattern& pattern, uint32_t a
       UndoTrial(learning, pattern);
       learning.secondStage = SecondStage::kSettled;
     }
-    if (learning.voters < PairLearning::kVoters) return;
+    if (learning.voters < PairLearning::kVoters) return false;
+  }
+  const bool dense = at - learning.voteSince <= PairLearning::kDenseVoteSpan;
+  learning.denseVotes = dense ? learning.denseVotes + 1 : 0;
+  if (learning.denseVotes >= PairLearning::kDenseVotes && learning.wholePatternFits) {
+    if (learning.secondStage == SecondStage::kOnTrial) {
+      UndoTrial(learning, pattern);
+      learning.secondStage = SecondStage::kHeld;
+    }
+    learning.rounds = Rounds::kWholePattern;
+    ++learning.events.wholeIntoRounds;
+    return true;
   }
   const uint32_t offset = learning.votedOffset;
   if (at - learning.voteSince < PairLearning::kVoteSpan && learning.votes > 0 && offset != pair.first &&
@@ -57,18 +70,14 @@ void CountVotes(PairLearning& learning, const SearchPattern& pattern, uint32_t a
   }
   learning.voters = learning.votes = 0;
   learning.voteSince = at;
+  return false;
 }
 
-bool CountFruitlessStops(PairLearning& learning, const SearchPattern& pattern, uint32_t at) {
-  const bool tooMany = at - learning.fruitlessSince <= PairLearning::kFruitlessSpan;
-  learning.fruitless = 0;
-  learning.fruitlessSince = at;
-  if (!tooMany) return false;
+void TakeTheThirdIntoTheRounds(PairLearning& learning, const SearchPattern& pattern) {
   learning.rounds = Rounds::kPairAndThird;
   if (learning.secondStage == SecondStage::kOnTrial) {
     UndoTrial(learning, pattern);
     learning.secondStage = SecondStage::kHeld;
   }
   ++learning.events.thirdIntoRounds;
-  return true;
 }

@@ -41,6 +41,16 @@ enum class Rounds : uint8_t {
   // by side) stops one round in a few, and a stop costs as much as several
   // rounds. Periodic and common-byte needles ran 3 to 10 times as fast.
   kPairAndThird,
+  // Every byte of a pattern of up to kWholePatternBytes, for the rest of the
+  // search, once false starts have come densely vote after vote
+  // (kDenseVotes votes each within kDenseVoteSpan): text made of near
+  // copies of the pattern, each differing somewhere else, which no third
+  // tells apart. A false start costs the filter a verification and a branch
+  // it cannot predict, and copies of an 8-byte pattern, each with one byte
+  // changed in a window of offsets that moves every 4 KiB, ran at a
+  // twentieth of memchr's speed; compared whole, a block has no false
+  // starts, only matches.
+  kWholePattern,
 };
 
 // What the rules did during a search, for the tests that pin each rule: they
@@ -51,6 +61,7 @@ struct SearchEvents {
   uint32_t trialsKept;       // the new second stopped the scan less often
   uint32_t trialsUndone;     // the old second came back
   uint32_t thirdIntoRounds;  // the rounds began to compare the third
+  uint32_t wholeIntoRounds;  // the rounds began to compare the whole pattern
   uint32_t handOns;          // the filter gave up to Two-Way for a window
   uint32_t chainsGaveUp;     // the skip chains gave up to the filter for a window
 };
@@ -67,6 +78,8 @@ struct PairLearning {
   // measured slower for the wider span.
   static constexpr uint32_t kVoters = 64, kVoteSpan = 1024 * kVoters;
   static constexpr uint32_t kTrialSpan = 256 * 1024;
+  // One false start in 64 bytes, four votes running.
+  static constexpr uint32_t kDenseVoteSpan = 64 * kVoters, kDenseVotes = 4;
   // A stop in 16 rounds, 64 times over.
   static constexpr uint32_t kFruitlessStops = 64, kFruitlessSpan = kFruitlessStops * 16 * kFilterRound;
   static constexpr uint32_t kNone = ~0u;
@@ -78,6 +91,8 @@ struct PairLearning {
   // of rounds the text ahead may differ).
   uint32_t voteSince, voters, votedOffset, votes;
   uint32_t thirdBefore;  // the third the vote last moved away from
+  uint32_t denseVotes;   // the votes in a row whose false starts came densely
+  bool wholePatternFits;  // the pattern has rounds that compare it whole
   // The stops of this filter scan since scanBegin: a round broken off, and
   // each block of candidates after it. A trial from trialFrom weighs those
   // after it against stopsBefore; replacedSecond is the second to restore.
@@ -87,7 +102,8 @@ struct PairLearning {
   SearchEvents events;
 };
 
-void StartLearning(PairLearning& learning, const RarePair& pair);
+// wholePatternFits: the plan has rounds that compare the pattern whole.
+void StartLearning(PairLearning& learning, const RarePair& pair, bool wholePatternFits);
 void BeginFilterScan(PairLearning& learning, uint32_t at);
 
 // A candidate that first disagreed with the pattern at offset disagreement:
@@ -98,21 +114,31 @@ inline void NoteFalseStart(PairLearning& learning, uint32_t disagreement) {
   learning.votes = learning.votedOffset == disagreement ? learning.votes + 1 : learning.votes - 1;
 }
 
-void CountVotes(PairLearning& learning, const SearchPattern& pattern, uint32_t at);
+// Gives true where the rounds are to compare the whole pattern from now on.
+bool CountVotes(PairLearning& learning, const SearchPattern& pattern, uint32_t at);
 // After a block of candidates at `at`: where the vote is full or a trial's
-// span is over, they are counted, and the pair may change.
-inline void LearnAfterBlock(PairLearning& learning, const SearchPattern& pattern, uint32_t at) {
-  if (learning.voters >= PairLearning::kVoters ||
-      (learning.secondStage == SecondStage::kOnTrial && at - learning.trialFrom >= PairLearning::kTrialSpan))
-    CountVotes(learning, pattern, at);
+// span is over, they are counted, and the pair may change. True where the
+// rounds are to compare the whole pattern from now on (rounds is then
+// kWholePattern).
+inline bool LearnAfterBlock(PairLearning& learning, const SearchPattern& pattern, uint32_t at) {
+  return (learning.voters >= PairLearning::kVoters ||
+          (learning.secondStage == SecondStage::kOnTrial && at - learning.trialFrom >= PairLearning::kTrialSpan)) &&
+         CountVotes(learning, pattern, at);
 }
 
-bool CountFruitlessStops(PairLearning& learning, const SearchPattern& pattern, uint32_t at);
+void TakeTheThirdIntoTheRounds(PairLearning& learning, const SearchPattern& pattern);
 // A stop at `at` whose candidates the third turned every one away (or, in a
 // character search, that stood only on second bytes): true where
 // kFruitlessStops such stops came within kFruitlessSpan bytes, and the
 // rounds are to compare the third from now on (rounds is kPairAndThird). A
 // trial still open is undone then, since the next scan's vote starts afresh.
+// Inline but for the rare change: a call on every count would take the
+// filter's vector registers.
 inline bool NoteFruitlessStop(PairLearning& learning, const SearchPattern& pattern, uint32_t at) {
-  return ++learning.fruitless >= PairLearning::kFruitlessStops && CountFruitlessStops(learning, pattern, at);
+  if (++learning.fruitless < PairLearning::kFruitlessStops) return false;
+  const bool tooMany = at - learning.fruitlessSince <= PairLearning::kFruitlessSpan;
+  learning.fruitless = 0;
+  learning.fruitlessSince = at;
+  if (tooMany) TakeTheThirdIntoTheRounds(learning, pattern);
+  return tooMany;
 }

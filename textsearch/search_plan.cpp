@@ -219,14 +219,16 @@ bool FindFiltered(const SearchPlan& plan, PairLearning& learning, const uint8_t*
                   ScanState& state) {
   for (;;) {
     if (state.at >= n || plan.pattern.m > n - state.at) return false;
-    const FilterScan scan = learning.rounds == Rounds::kPair ? plan.filter.pairRounds : plan.filter.thirdRounds;
+    const FilterScan scan = learning.rounds == Rounds::kPair            ? plan.filter.pairRounds
+                            : learning.rounds == Rounds::kPairAndThird ? plan.filter.thirdRounds
+                                                                        : plan.filter.wholeRounds;
     switch (scan(plan, learning, text, n, state)) {
       case ScanStop::kFound:
         return true;
       case ScanStop::kEnd:
         return FindInRest(plan, learning.pair, text, n, state);
-      case ScanStop::kThirdInRounds:
-        break;  // on, with the rounds that compare the third
+      case ScanStop::kRoundsChanged:
+        break;  // on, with the rounds that compare more
       case ScanStop::kGaveUp:
         ++learning.events.handOns;
         if (plan.handOn(plan, text, n, state)) return true;
@@ -237,7 +239,7 @@ bool FindFiltered(const SearchPlan& plan, PairLearning& learning, const uint8_t*
 // The filter over text[0, n).
 SearchResult FindWithFilter(const SearchPlan& plan, const uint8_t* text, uint32_t n, SearchEvents* events) {
   PairLearning learning;
-  StartLearning(learning, plan.pair);
+  StartLearning(learning, plan.pair, plan.filter.wholeRounds != nullptr);
   ScanState state{0, 0, 0};
   const bool found = FindFiltered(plan, learning, text, n, state);
   if (events) *events = learning.events;
@@ -248,7 +250,7 @@ SearchResult FindWithFilter(const SearchPlan& plan, const uint8_t* text, uint32_
 uint32_t FindWithChains(const SearchPlan& plan, const uint8_t* text, uint32_t n, SearchEvents* events) {
   const uint32_t m = plan.pattern.m;
   PairLearning learning;
-  StartLearning(learning, plan.pair);
+  StartLearning(learning, plan.pair, plan.filter.wholeRounds != nullptr);
   uint32_t found = n;
   for (uint32_t from = 0; m <= n - from;) {
     uint32_t resume = 0;
@@ -327,6 +329,8 @@ void SetPairThird(RarePair& pair, const SearchPattern& p, uint32_t offset) {
   plan.path = ScanPath::kPairFilter;
   plan.pair = ChooseRarePair(plan.pattern);
   plan.filter = FilterFor(*plan.scans, characters, mode, m);
+  // A longer pattern's head does not hold it whole.
+  if (m > kWholePatternBytes) plan.filter.wholeRounds = nullptr;
   plan.handOn = mode == SearchMode::kExact ? FindInWindow<ExactBytes> : FindInWindow<FoldedBytes>;
   // A character search reads every byte before its match anyway, to count
   // the characters, so the chains' skips would buy it nothing; the filter
@@ -352,24 +356,18 @@ SearchPlan PlanCharSearch(SearchMode mode, const uint8_t* pattern, uint32_t m, u
 }
 
 SearchResult Search(const SearchPlan& plan, const uint8_t* text, uint32_t n, SearchEvents* events) {
-  if (events) *events = SearchEvents{};
   if (plan.pattern.m > n) return {n, 0};  // also an empty range
   const SearchPattern& p = plan.pattern;
-  switch (plan.path) {
-    case ScanPath::kOneByte:
-      return {plan.scans->findByte(text, n, p.bytes[0]), 0};
-    case ScanPath::kShortBytes:
-      return {FindInShortRange<false>(p, text, n,
-                                      [&](uint32_t start) { return FirstDifference(p, text + start, n - start) == p.m; }),
-              0};
-    case ScanPath::kShortChars:
-      return FindCharsInShortRange(p, *plan.scans, text, n);
-    case ScanPath::kPairFilter:
-      return FindWithFilter(plan, text, n, events);
-    case ScanPath::kSkipChains:
-      return {FindWithChains(plan, text, n, events), 0};
-  }
-  return {n, 0};
+  // Tested one by one, most common first: a table of jumps cost a one-byte
+  // search of a 64-byte Source a tenth.
+  if (plan.path == ScanPath::kOneByte) return {plan.scans->findByte(text, n, p.bytes[0]), 0};
+  if (plan.path == ScanPath::kShortBytes)
+    return {FindInShortRange<false>(p, text, n,
+                                    [&](uint32_t start) { return FirstDifference(p, text + start, n - start) == p.m; }),
+            0};
+  if (plan.path == ScanPath::kShortChars) return FindCharsInShortRange(p, *plan.scans, text, n);
+  if (plan.path == ScanPath::kPairFilter) return FindWithFilter(plan, text, n, events);
+  return {FindWithChains(plan, text, n, events), 0};
 }
 
 const uint8_t* FindNthChar(const uint8_t* start, const uint8_t* end, uint32_t n) {

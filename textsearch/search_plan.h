@@ -72,10 +72,13 @@ enum class ScanStop;
 using FilterScan = ScanStop (*)(const SearchPlan& plan, PairLearning& learning, const uint8_t* text, uint32_t n,
                                 ScanState& state);
 // The filter's bodies for one kind of pattern at one vector width: rounds
-// that compare the pair, and rounds that compare the third too.
+// that compare the pair, rounds that compare the third too, and rounds that
+// compare every byte of a pattern of up to kWholePatternBytes (for a longer
+// one the plan leaves wholeRounds null).
 struct FilterScans {
-  FilterScan pairRounds, thirdRounds;
+  FilterScan pairRounds, thirdRounds, wholeRounds;
 };
+constexpr uint32_t kWholePatternBytes = 16;
 // Two-Way over one window from state.at, after the filter gave up there.
 using HandOn = bool (*)(const SearchPlan& plan, const uint8_t* text, uint32_t n, ScanState& state);
 
@@ -116,7 +119,9 @@ struct SearchResult {
 struct SearchEvents;
 // Leftmost match of the plan's pattern in text[0, n). For a character
 // search text is a character boundary and a match must begin on one. Where
-// events is given, it receives what the scan's rules did (pair_learning.h).
+// events is given, the paths that learn as they scan (the filter and the
+// chains) fill it with what their rules did (pair_learning.h); the others
+// leave it as it is.
 SearchResult Search(const SearchPlan& plan, const uint8_t* text, uint32_t n, SearchEvents* events = nullptr);
 
 // The n-th character (from 1) of [start, end), or null when it has fewer: where

@@ -24,8 +24,8 @@ enum class ScanStop {
   kFound,   // a match at state.at
   kEnd,     // no match before state.at; fewer than a block's starts remain
   kGaveUp,  // the work budget ran out; no match before state.at
-  kThirdInRounds,  // no match before state.at, a block start; the rounds are
-                   // to compare the third byte from now on (pair_learning.h)
+  kRoundsChanged,  // no match before state.at, a block start; the rounds are
+                   // to compare more from now on (pair_learning.h)
 };
 
 struct VectorScans {
