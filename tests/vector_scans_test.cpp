@@ -22,6 +22,7 @@
 #include "textsearch/skip_chains.h"
 #include "textsearch/two_way.h"
 #include "textsearch/vector_scans.h"
+#include "textsearch/work_budget.h"
 
 namespace {
 
@@ -282,7 +283,7 @@ TEST_P(VectorScanTest, CharacterSearchAgreesWithTheModel) {
   static const uint8_t kBytes[] = {0x81, 0x82, 0x83, 0xE0, 0xFC, 0x40, 0x41, 0x61, 0x7E, 0x80, 0xA0, 0x20, 'a', 'x'};
   for (int round = 0; round < 4000; ++round) {
     const int16_t matchMode = int16_t(random() % 3);
-    const uint32_t n = random() % 10 ? random() % 300 : 256 * 1024 - 50 + random() % 100 + (random() % 2) * 300000;
+    const uint32_t n = random() % 10 ? random() % 300 : HandOnWindow(4) - 50 + random() % 100 + (random() % 2) * 300000;
     const bool leadRuns = random() % 2;
     std::string source;
     for (uint32_t i = 0; i < n; ++i)

@@ -192,7 +192,7 @@ bool FindInWindow(const SearchPlan& plan, const uint8_t* text, uint32_t n, ScanS
   const SearchPattern& p = plan.pattern;
   const VectorScans& scans = *plan.scans;
   const uint32_t m = p.m;
-  const uint32_t windowEnd = HandOnWindowEnd(state.at, n, m);
+  const uint32_t windowEnd = WindowEnd(state.at, n, m, HandOnWindow(m));
   const uint8_t* const end = text + n;
   const uint8_t* const base = text + state.at + (plan.characters && state.carry && IsTrailByte(text[state.at]));
   const uint8_t* walker = base;
@@ -262,7 +262,7 @@ uint32_t FindWithChains(const SearchPlan& plan, const uint8_t* text, uint32_t n,
     }
     ++learning.events.chainsGaveUp;
     ScanState state{from + resume, 0, 0};
-    const uint32_t windowEnd = HandOnWindowEnd(state.at, n, m);
+    const uint32_t windowEnd = WindowEnd(state.at, n, m, ChainsWindow(m));
     if (FindFiltered(plan, learning, text, windowEnd + m - 1, state)) {
       found = state.at;
       break;

@@ -29,10 +29,22 @@ struct WorkBudget {
 };
 
 // The window a hand-on covers: long against Two-Way's setup, which reads the
-// pattern, and against the allowance a fast path spends before it gives up.
-inline uint32_t HandOnWindow(uint32_t m) { return m < 16 * 1024 ? 256 * 1024 : 16 * m; }
-// The end of the window of starts that a hand-on at `at` covers in a range of
-// n bytes (at + m ≤ n): HandOnWindow(m) starts, or those left.
-inline uint32_t HandOnWindowEnd(uint32_t at, uint32_t n, uint32_t m) {
-  return n - at - m + 1 > HandOnWindow(m) ? at + HandOnWindow(m) : n - m + 1;
+// pattern, and against the allowance a fast path spends before it gives up,
+// 256 times the pattern; but no longer than a stretch of hostile text is
+// likely to run, for Two-Way compares a short periodic pattern a byte at a
+// time: 256 KiB after 2,000 hostile bytes (`a` × 20 in 19 `a` and a `c`)
+// took a quarter of a search of 16 MiB, 32 KiB a twentieth.
+inline uint32_t HandOnWindow(uint32_t m) {
+  if (m >= 16 * 1024) return 16 * m;
+  return m <= 128 ? 32 * 1024 : m >= 1024 ? 256 * 1024 : 256 * m;
+}
+// The window the filter covers where the skip chains gave up, their steps
+// turned short: text unlike the usual, which tends to go on for long; a
+// window of 256 times a 300-byte pattern, not 256 KiB, made the chains start
+// and give up again so often that the search took 1.7 times as long.
+inline uint32_t ChainsWindow(uint32_t m) { return m < 16 * 1024 ? 256 * 1024 : 16 * m; }
+// The end of a window of `window` starts from `at` in a range of n bytes
+// (at + m ≤ n), or of the starts left.
+inline uint32_t WindowEnd(uint32_t at, uint32_t n, uint32_t m, uint32_t window) {
+  return n - at - m + 1 > window ? at + window : n - m + 1;
 }
