@@ -118,9 +118,9 @@ step "the guides' Command Prompt sessions, run by cmd.exe on a Japanese Windows"
 for guide in guide.md guide.ja.md; do
   /usr/bin/python3 "$here/guide_examples.py" prompts "$guide" "$work/session.bat" "$work/session.expected" || { fail "$guide's sessions"; continue; }
   cp "$work/session.bat" "$package/session.bat"
-  # Output to a file: a wine server started here must not hold up a pipe.
-  WINEPREFIX=$prefix WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine cmd /c session.bat </dev/null >"$work/session.out" 2>&1
-  got=$(tr -d '\r' <"$work/session.out")
+  # cmd.exe joins the two streams, in the order they are written, as a console shows them.
+  WINE_CODE_PAGE=932 "$root/tests/wine_run.sh" "$prefix" cmd /c "session.bat 2>&1" </dev/null >"$work/session.out" 2>&1
+  got=$(cat "$work/session.out")
   rm -f "$package/session.bat"
   if [ "$got" = "$(cat "$work/session.expected")" ]; then
     echo "$guide: $(grep -c . "$work/session.expected") lines printed as shown"
