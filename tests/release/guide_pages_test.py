@@ -12,8 +12,9 @@ scripts/guide_html.py as the release makes them, as a reader sees them.
   block shows as one line (a long one scrolls in its box rather than wraps,
   so that one command never reads as two); in tables, no line breaks inside
   a word (as the browser's word segmentation in the page's language has
-  them) or inside code; every picture is inside the page and shows; and the
-  page is not wider than the window.
+  them) or inside code; the page has a picture (of SelectFolder's dialog),
+  and every picture is inside it and shows; and the page is not wider than
+  the window.
 - Screenshots of each page, 1000 pixels wide, one screen each:
   OUTDIR/NAME-NN.png, for a reader to look at."""
 import concurrent.futures
@@ -220,6 +221,7 @@ def CheckLayoutAndShoot(page_file, name, outdir, work):
             Check(shown == lines, f"{name} at {width} pixels: a code block ({start!r}) of {lines} lines shows {shown}")
         for where in measured["breaks"]:
             Check(False, f"{name} at {width} pixels: a table's line breaks inside a word or code: {where!r}")
+        Check(measured["pictures"], f"{name}: no picture of what SelectFolder shows")
         for address, shown_width, alt in measured["pictures"]:
             Check(address.startswith("data:image/png;base64") and shown_width > 0,
                   f"{name}: the picture {alt!r} is not inside the page or does not show ({address!r}, {shown_width} pixels)")
