@@ -45,7 +45,7 @@ timeout 120 "$wine_run" "$prefix" --init || { echo "could not make the Wine pref
 
 # dialog_result NAME FOLDER KEYS [VARIABLE=VALUE...]: opens the dialog from
 # FOLDER with those additions to the environment, presses KEYS, and leaves in
-# $got what hostsim printed; nonzero when no dialog showed. With $picture
+# $got what hostsim printed; nonzero when no dialog showed. With $picture_file
 # set, it first takes a picture of the dialog into that file.
 dialog_result() {
   local name=$1 folder=$2 keys=$3 window pid up key; shift 3
@@ -67,9 +67,9 @@ dialog_result() {
     fail "$name: no visible folder browser window"; kill "$pid" 2>/dev/null; wait "$pid"; return 1
   fi
   sleep 3  # let the dialog finish drawing its selection and status line, also on a busy machine
-  if [ -n "$picture" ]; then
-    timeout 20 import -window "$window" "$picture" 2>/dev/null || fail "$name: no picture of the dialog"
-    picture=
+  if [ -n "$picture_file" ]; then
+    timeout 20 import -window "$window" "$picture_file" 2>/dev/null || fail "$name: no picture of the dialog"
+    picture_file=
   fi
   for key in $keys; do
     xdotool windowfocus --sync "$window" key "$key"
@@ -123,7 +123,7 @@ fresh_folder() {
   printf '%s' "$folder"
 }
 
-picture=
+picture_file=
 # picture NAME FOLDER CODE_PAGE: the dialog opened on C:\FOLDER, made for it
 # alone, in that code page, pictured into PICTURES/NAME, which must look like
 # DOCS/NAME: the same size, and at most one pixel in 200 otherwise.
@@ -131,8 +131,8 @@ picture() {
   local name=$1 folder=$2 code_page=$3 linux differing
   linux=$prefix/drive_c/$(tr '\\' / <<<"$folder")
   mkdir -p "$linux" || { fail "could not make C:\\$folder"; return; }
-  picture=$pictures/$name
-  rm -f "$picture"
+  picture_file=$pictures/$name
+  rm -f "$picture_file"
   run_dialog "picture-$name" "$linux" Return \
     "FolderItem(\"$(escaped "C:\\$folder" "CP$code_page")\")" WINE_CODE_PAGE="$code_page"
   rm -rf "$prefix/drive_c/${folder%%\\*}"
@@ -140,7 +140,7 @@ picture() {
   differing=$(compare -metric AE -fuzz 10% "$pictures/$name" "$docs/$name" null: 2>&1)
   if [ "$(identify -format %wx%h "$pictures/$name")" != "$(identify -format %wx%h "$docs/$name" 2>&1)" ] ||
      ! [ "${differing%% *}" -le $(($(identify -format '%w*%h' "$pictures/$name") / 200)) ] 2>/dev/null; then
-    fail "the dialog no longer looks like docs/$name ($differing pixels differ): see $pictures/$name, and if it is meant, copy it there"
+    fail "the dialog no longer looks like docs/$name ($differing pixels differ): see $pictures/$name, and if the change is meant, copy it to $docs/"
   fi
 }
 # The pictures show C:\ as a Windows user has it: nothing else of this test's is there.
@@ -193,7 +193,7 @@ done
 # tree, the desktop folder.
 no_start() {
   local name=$1 folder=$2; shift 2
-  picture=$work/$name.png
+  picture_file=$work/$name.png
   dialog_result "$name" "$folder" Return "$@" || return
   [[ $got == 'FolderItem("C:\\users\\'*'\\Desktop")' ]] || fail "$name: got [$got], expected the desktop folder"
   if [ "$(convert "$work/$name.png" -crop x55+0+0 +repage -format %k info:)" != 1 ]; then
