@@ -18,15 +18,6 @@ namespace {
 
 constexpr UINT kBrowseFlags = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT;
 
-// A directory that does not fit is answered with the size it would need and
-// the buffer left unwritten, so only an answer below MAX_PATH is a path.
-void SelectCurrentDirectory(HWND dialog) {
-  char directory[MAX_PATH];
-  DWORD length = GetCurrentDirectoryA(MAX_PATH, directory);
-  if (length != 0 && length < MAX_PATH)
-    SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(directory));
-}
-
 // How much of an item's path could be read.
 enum class ItemPath {
   kNone,      // no file-system path, or none that came back terminated
@@ -52,6 +43,22 @@ bool IsExactAnsiForm(const char (&path)[MAX_PATH], const WCHAR (&wide)[MAX_PATH]
   const int length = WideCharToMultiByte(codePage, utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS, wide, -1,
                                          converted, MAX_PATH, nullptr, utf8 ? nullptr : &usedDefault);
   return length > 0 && !usedDefault && converted[length - 1] == 0 && memcmp(converted, path, size_t(length)) == 0;
+}
+
+// A directory that does not fit is answered with the size it would need and
+// the buffer left unwritten, so only an answer below MAX_PATH is a path. A
+// character the code page lacks comes back as '?' or a look-alike, which
+// names no folder or another one (a shell may even take '?' for a wildcard),
+// so the directory is sent only in its exact form; else the dialog keeps the
+// item it opened with.
+void SelectCurrentDirectory(HWND dialog) {
+  char directory[MAX_PATH];
+  WCHAR wide[MAX_PATH];
+  const DWORD length = GetCurrentDirectoryA(MAX_PATH, directory);
+  if (length == 0 || length >= MAX_PATH) return;
+  const DWORD wideLength = GetCurrentDirectoryW(MAX_PATH, wide);
+  if (wideLength == 0 || wideLength >= MAX_PATH || !IsExactAnsiForm(directory, wide)) return;
+  SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(directory));
 }
 
 // The shell's ANSI answer may be cut at MAX_PATH, lack its NUL, or carry '?'

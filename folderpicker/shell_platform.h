@@ -111,9 +111,11 @@ SHELL_PLATFORM_CALL LPITEMIDLIST ILCreateFromPathW(LPCWSTR path);
 SHELL_PLATFORM_CALL BOOL ILIsEqual(LPCITEMIDLIST first, LPCITEMIDLIST second);
 SHELL_PLATFORM_CALL HWND GetForegroundWindow(void);
 SHELL_PLATFORM_CALL LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-// The directory's length when it fits in length bytes with its NUL; else the
-// size it needs, buffer untouched; zero when it cannot be read.
+// The directory's length when it fits in length units with its NUL; else the
+// size it needs, buffer untouched; zero when it cannot be read. The ANSI form
+// has '?' or a look-alike for each character the code page lacks.
 SHELL_PLATFORM_CALL DWORD GetCurrentDirectoryA(DWORD length, LPSTR buffer);
+SHELL_PLATFORM_CALL DWORD GetCurrentDirectoryW(DWORD length, LPWSTR buffer);
 // The process's ANSI code page.
 SHELL_PLATFORM_CALL UINT GetACP(void);
 // wideLength -1: up to and with the NUL. Answers the bytes written (the NUL

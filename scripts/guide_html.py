@@ -2,15 +2,22 @@
 """guide_html.py GUIDE.md OUT.html: the guide as one self-contained HTML page.
 
 The page opens with a double-click on Windows: UTF-8 declared, the style
-sheet inside, and links between the guides pointing at their HTML forms.
-The same Markdown always gives the same bytes."""
+sheet and the pictures inside, and links between the guides pointing at
+their HTML forms. The same Markdown and pictures always give the same
+bytes."""
+import base64
 import html
+import os
 import re
 import sys
 
 import markdown
 import markdown.extensions.toc
 
+# A command is one line however long, so a code block scrolls rather than
+# wraps: a wrapped line would read as two. In tables a word stays whole: a
+# narrow column of Japanese breaks only at spaces and punctuation (テキ|スト
+# is no break), and code does not break at all.
 STYLE = """
 body { font-family: "Segoe UI", "Yu Gothic UI", Meiryo, sans-serif; line-height: 1.6;
        max-width: 52em; margin: 2em auto; padding: 0 1em; color: #1b1b1b; background: #fff; }
@@ -19,12 +26,14 @@ h1 { border-bottom: 2px solid #ccc; padding-bottom: .2em; }
 h2 { border-bottom: 1px solid #ddd; padding-bottom: .15em; margin-top: 2em; }
 code, pre { font-family: Consolas, "MS Gothic", monospace; font-size: .95em; }
 code { background: #f3f3f3; padding: .05em .3em; border-radius: 3px; }
-pre { background: #f6f6f6; border: 1px solid #ddd; padding: .7em 1em; overflow-x: auto;
-      white-space: pre-wrap; overflow-wrap: anywhere; }
+pre { background: #f6f6f6; border: 1px solid #ddd; padding: .7em 1em; overflow-x: auto; white-space: pre; }
 pre code { background: none; padding: 0; }
 table { border-collapse: collapse; margin: 1em 0; display: block; max-width: 100%; overflow-x: auto; }
 th, td { border: 1px solid #ccc; padding: .3em .6em; text-align: left; vertical-align: top; }
 th { background: #f0f0f0; }
+td code, th code { white-space: nowrap; }
+:lang(ja) th, :lang(ja) td { word-break: keep-all; }
+img { max-width: 100%; border: 1px solid #ccc; }
 """
 
 
@@ -80,12 +89,24 @@ def NoSpaceBetween(line, next_line):
                 or CJK_PUNCTUATION.fullmatch(first))
 
 
-def Convert(text, language):
+def EmbedPictures(body, folder):
+    """Each picture beside the guide, inside the page as a data: address."""
+    def Embedded(match):
+        picture = os.path.join(folder, html.unescape(match[1]))
+        if not os.path.isfile(picture):
+            sys.exit(f"guide_html: the guide shows {match[1]}, which is not beside it in {folder}")
+        with open(picture, "rb") as f:
+            return f'src="data:image/png;base64,{base64.b64encode(f.read()).decode("ascii")}"'
+    return re.sub(r'src="([^":]+\.png)"', Embedded, body)
+
+
+def Convert(text, language, folder):
     # Heading ids as the contents' links spell them, Japanese headings too.
     extensions = ["tables", "fenced_code", markdown.extensions.toc.TocExtension(slugify=markdown.extensions.toc.slugify_unicode)]
     body = markdown.markdown(JoinJapaneseLines(text), extensions=extensions, output_format="html5")
     # Links between the guides go to the pages that sit beside this one.
     body = re.sub(r'href="(guide(?:\.ja)?)\.md(#[^"]*)?"', lambda m: f'href="{m[1]}.html{m[2] or ""}"', body)
+    body = EmbedPictures(body, folder)
     title = re.search(r"^# (.+)$", text, re.M)
     title = html.escape(title[1].strip() if title else "Guide")
     return (f'<!DOCTYPE html>\n<html lang="{language}">\n<head>\n<meta charset="utf-8">\n'
@@ -101,7 +122,7 @@ def main():
         text = f.read()
     language = "ja" if source.endswith(".ja.md") else "en"
     with open(target, "w", encoding="utf-8", newline="\n") as f:
-        f.write(Convert(text, language))
+        f.write(Convert(text, language, os.path.dirname(os.path.abspath(source))))
 
 
 if __name__ == "__main__":

@@ -2,7 +2,8 @@
 # release.sh [--out DIR]: builds the windows preset in Release mode and writes
 # DIR/hostplugins-VERSION-win32.zip (DIR defaults to dist/) and its .sha256.
 # The zip holds both DLLs and hostsim.exe, stripped; the user's guide in
-# English and Japanese (Markdown and HTML); README.txt, LICENSE.txt,
+# English and Japanese (Markdown with the pictures it shows, and HTML with
+# them inside); README.txt, LICENSE.txt,
 # CHANGELOG.txt (CRLF line ends, for Notepad) and SHA256SUMS. Beside it,
 # hostplugins-VERSION-win32-debug.zip holds the three programs' debugging
 # information (FILE.debug, which each stripped FILE names in its
@@ -46,7 +47,7 @@ for binary in textsearch.dll folderpicker.dll hostsim.exe; do
   SOURCE_DATE_EPOCH=0 i686-w64-mingw32-objcopy --strip-all --add-gnu-debuglink="$debug_stage/$binary.debug" \
     "$build/$binary" "$stage/$binary"
 done
-cp docs/guide.md docs/guide.ja.md "$stage/"
+cp docs/guide.md docs/guide.ja.md docs/select_folder_dialog.png docs/select_folder_dialog.ja.png "$stage/"
 /usr/bin/python3 scripts/guide_html.py docs/guide.md "$stage/guide.html"
 /usr/bin/python3 scripts/guide_html.py docs/guide.ja.md "$stage/guide.ja.html"
 # Text that a Windows user opens with a double-click: CRLF line ends, and a

@@ -20,16 +20,9 @@ printf 'xsr_InStrB("abc", "c") => 3\n@reload\nxsr_StartInStrB(3, "abcabc", "bc")
 windows=Z:$(tr / '\\' <<<"$folder")
 escaped() { perl -pe 's/([\x80-\xff])/sprintf("\\x%02X", ord $1)/ge' <<<"$1"; }
 
-# Wine takes the ANSI code page from LC_CTYPE: a Japanese locale, made here,
-# makes it 932; the default one 1252.
-mkdir "$work/locales"
-localedef -i ja_JP -f UTF-8 "$work/locales/ja_JP.UTF-8" >"$work/localedef.log" 2>&1 ||
-  { echo "could not make a ja_JP.UTF-8 locale:"; cat "$work/localedef.log"; exit 1; }
-locale_of() { [ "$1" = 932 ] && echo "LOCPATH=$work/locales LC_CTYPE=ja_JP.UTF-8" || echo "LC_CTYPE=C.UTF-8"; }
-
 for code_page in 1252 932; do
-  read -r -a locale <<<"$(locale_of $code_page)"
-  run() { (cd "$work" && env "${locale[@]}" "$wine_run" "$prefix" "$folder/hostsim.exe" "$@" 2>&1); }
+  export WINE_CODE_PAGE=$code_page
+  run() { (cd "$work" && "$wine_run" "$prefix" "$folder/hostsim.exe" "$@" 2>&1); }
 
   [ "$(run "$windows\\textsearch.dll" 'xsr_StartInStrB(3, "abcabc", "bc")')" = 5 ] ||
     fail "$code_page: a call on the DLL in $windows: $(run "$windows\\textsearch.dll" 'xsr_InStrB("a", "a")')"
@@ -37,14 +30,14 @@ for code_page in 1252 932; do
     fail "$code_page: the case file in $windows: $(run --check "$windows\\calls.cases" "$windows\\textsearch.dll")"
   info=$(run --version-info "$windows\\textsearch.dll") && [ "$(head -n 1 <<<"$info")" = "FILEVERSION: $(run --version | cut -d' ' -f2).0" ] ||
     fail "$code_page: --version-info of the DLL in $windows: $info"
-  listing=$(cd "$folder" && env "${locale[@]}" "$wine_run" "$prefix" ./hostsim.exe textsearch.dll 2>&1)
+  listing=$(cd "$folder" && "$wine_run" "$prefix" ./hostsim.exe textsearch.dll 2>&1)
   [ "$(head -n 1 <<<"$listing")" = "interface version 5" ] || fail "$code_page: the DLL beside hostsim.exe: $listing"
 
   # A message in a console, whose code page follows the ANSI one (437 beside
   # 1252), which this shows to be the one meant. Wine's console on a
   # terminal draws the screen with escape sequences, blanks as cursor moves.
-  message=$(cd "$work" && env "${locale[@]}" WINEPREFIX="$prefix" WINEDEBUG=-all \
-    timeout 60 script -qec "stty cols 1000; wine '$folder/hostsim.exe' '$windows\\café.dll'" /dev/null </dev/null |
+  message=$(cd "$work" &&
+    timeout 60 script -qec "stty cols 1000; '$wine_run' '$prefix' '$folder/hostsim.exe' '$windows\\café.dll'" /dev/null </dev/null |
     perl -pe 's/\e\[(\d+)C/" " x $1/ge; s/\e\[[?0-9;]*[A-Za-z]//g; s/\e\][^\a]*\a//g; s/\r//g' | grep -a 'hostsim:')
   if [ $code_page = 932 ]; then shown="$windows\\$(escaped café).dll"
   else shown="Z:$(tr / '\\' <<<"$work")\\$(escaped "日本語 フォルダ")\\café.dll"; fi
@@ -57,9 +50,8 @@ done
 example=$(cd "$folder" && "$wine_run" "$prefix" ./hostsim.exe --help | sed -n 's/^    \(hostsim\.exe .*\)$/\1/p')
 [ -n "$example" ] || fail "--help shows no example command"
 printf '@echo off\r\n%s\r\n' "$example" >"$folder/example.bat"
-# Output to a file: a wine server started here must not hold up a pipe.
-(cd "$folder" && WINEPREFIX=$prefix WINEDEBUG=-all wine cmd /c example.bat </dev/null >"$work/example.out" 2>&1)
-[ "$(tr -d '\r' <"$work/example.out")" = 5 ] || fail "--help's example [$example] printed: $(cat "$work/example.out")"
+(cd "$folder" && WINE_CODE_PAGE=1252 "$wine_run" "$prefix" cmd /c example.bat </dev/null >"$work/example.out" 2>&1)
+[ "$(cat "$work/example.out")" = 5 ] || fail "--help's example [$example] printed: $(cat "$work/example.out")"
 
 echo "hostsim.exe on Windows: $failures failure(s)"
 [ $failures = 0 ]

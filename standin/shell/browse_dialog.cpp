@@ -150,11 +150,11 @@ std::string DescribeMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   return Hex(message) + ", " + Hex(wParam) + ", " + Hex(uintptr_t(lParam));
 }
 
-// The dialog's answer to BFFM_SETSELECTIONA with a path: a script's paths all
-// exist; on the interactive face the folder must.
+// The dialog's answer to BFFM_SETSELECTIONA with a path, in the ANSI code
+// page: a script's paths all exist; on the interactive face the folder must.
 void SelectPath(Dialog& dialog, const char* path) {
   if (!path || (!State().script && !IsDirectory(path))) return;
-  dialog.Select(MakeList(true, path, true));
+  dialog.Select(MakeList(true, ShownForm(WideFormIn(AnsiCodePage(), path)), true));
 }
 
 // From opening to closing: the caller's copy of the confirmed item, or null.

@@ -90,7 +90,8 @@ struct StandinMalloc : IMalloc {
 };
 StandinMalloc g_allocator;
 
-// Everything that GetCurrentDirectoryA may read: the script's, else the process's.
+// The current directory as a path's bytes, the script's, else the process's;
+// GetCurrentDirectoryA and GetCurrentDirectoryW answer its two forms.
 std::optional<std::string> CurrentDirectory() {
   const ShellState& state = State();
   if (state.script) return state.script->currentDirectory;
@@ -295,19 +296,33 @@ HWND GetForegroundWindow() {
   return window;
 }
 
-DWORD GetCurrentDirectoryA(DWORD length, LPSTR buffer) {
-  const std::string call = "GetCurrentDirectoryA(" + std::to_string(length) + ") -> ";
-  std::optional<std::string> directory = CurrentDirectory();
-  if (!directory || directory->empty()) {
+// The current directory in one of its forms, answered as the kernel does.
+template <typename Unit>
+static DWORD AnswerCurrentDirectory(const std::string& call, const std::basic_string<Unit>& form, DWORD length,
+                                    Unit* buffer, std::string (*shown)(const std::basic_string<Unit>&)) {
+  if (form.empty()) {
     Record(call + "0");
     return 0;
   }
-  const DWORD needed = DWORD(directory->size() + 1);
+  const DWORD needed = DWORD(form.size() + 1);
   if (needed > length || !buffer) {
     Record(call + std::to_string(needed) + ", buffer untouched");
     return needed;
   }
-  memcpy(buffer, directory->c_str(), needed);
-  Record(call + std::to_string(needed - 1) + " " + Quoted(buffer));
+  memcpy(buffer, form.c_str(), needed * sizeof(Unit));
+  Record(call + std::to_string(needed - 1) + " " + Quoted(shown(form)));
   return needed - 1;
+}
+
+DWORD GetCurrentDirectoryA(DWORD length, LPSTR buffer) {
+  std::string ansi;
+  if (std::optional<std::string> directory = CurrentDirectory())
+    EncodeInCodePage(AnsiCodePage(), WideForm(*directory), '?', &ansi);
+  return AnswerCurrentDirectory("GetCurrentDirectoryA(" + std::to_string(length) + ") -> ", ansi, length, buffer, AsIs);
+}
+
+DWORD GetCurrentDirectoryW(DWORD length, LPWSTR buffer) {
+  std::optional<std::string> directory = CurrentDirectory();
+  return AnswerCurrentDirectory("GetCurrentDirectoryW(" + std::to_string(length) + ") -> ",
+                                directory ? WideForm(*directory) : std::u16string(), length, buffer, ShownForm);
 }

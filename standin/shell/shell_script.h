@@ -52,7 +52,8 @@ STANDIN_SHELL_API DialogAction Cancel();
 struct Script {
   bool allocatorFails = false;
   HWND foregroundWindow = nullptr;
-  // What GetCurrentDirectoryA reads; none: the directory cannot be read.
+  // The current directory, as a path's bytes (its wide form and its form in
+  // the code page below are those of a path); none: it cannot be read.
   std::optional<std::string> currentDirectory = std::string("C:\\Work");
   // Performed in order once the dialog has opened; running out cancels.
   std::vector<DialogAction> actions;

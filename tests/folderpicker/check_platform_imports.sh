@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # check_platform_imports.sh linux|windows FOLDERPICKER
 # The plugin takes from the shell exactly the operations it is built on (the
-# ANSI forms, the wide path that confirms an ANSI one, and the item list parsed
+# ANSI forms, the wide forms that confirm the ANSI ones, and the item list parsed
 # from a path and compared with the chosen one), and leaves preparing the
 # thread for the shell to the host:
 # on Windows from shell32, user32 and kernel32, on Linux from the stand-in
@@ -19,7 +19,7 @@ linux)
   readelf -d "$plugin" | grep -q 'NEEDED.*\[libstandin_shell\.so\]' || fail "does not link the stand-in shell"
   taken=$(comm -12 <(nm -D --undefined-only "$plugin" | awk '{print $NF}' | sort -u) \
                    <(nm -D --defined-only "$shell_library" | awk '{print $NF}' | sort -u) | tr '\n' ' ')
-  expected="GetACP GetCurrentDirectoryA GetForegroundWindow ILCreateFromPathW ILIsEqual SHBrowseForFolderA SHGetMalloc SHGetPathFromIDListA SHGetPathFromIDListW SendMessageA WideCharToMultiByte "
+  expected="GetACP GetCurrentDirectoryA GetCurrentDirectoryW GetForegroundWindow ILCreateFromPathW ILIsEqual SHBrowseForFolderA SHGetMalloc SHGetPathFromIDListA SHGetPathFromIDListW SendMessageA WideCharToMultiByte "
   [ "$taken" = "$expected" ] || fail "takes [$taken] from the stand-in shell, expected [$expected]"
   echo "from the stand-in shell: $taken"
   ;;
@@ -31,12 +31,12 @@ windows)
   [ "$(from shell32.dll)" = "ILCreateFromPathW ILIsEqual SHBrowseForFolderA SHGetMalloc SHGetPathFromIDListA SHGetPathFromIDListW " ] ||
     fail "takes [$(from shell32.dll)] from shell32.dll"
   [ "$(from user32.dll)" = "GetForegroundWindow SendMessageA " ] || fail "takes [$(from user32.dll)] from user32.dll"
-  for call in GetCurrentDirectoryA GetACP WideCharToMultiByte; do
+  for call in GetCurrentDirectoryA GetCurrentDirectoryW GetACP WideCharToMultiByte; do
     grep -qx "kernel32.dll $call" <<<"$imports" || fail "does not take $call from kernel32.dll"
   done
   ! grep -Eq ' (CoInitialize|CoInitializeEx|OleInitialize|CoUninitialize|OleUninitialize)$' <<<"$imports" ||
     fail "prepares the thread for the shell itself"
-  echo "shell32: $(from shell32.dll); user32: $(from user32.dll); kernel32 includes GetCurrentDirectoryA GetACP WideCharToMultiByte"
+  echo "shell32: $(from shell32.dll); user32: $(from user32.dll); kernel32 includes GetCurrentDirectoryA GetCurrentDirectoryW GetACP WideCharToMultiByte"
   ;;
 *) fail "unknown kind $kind" ;;
 esac

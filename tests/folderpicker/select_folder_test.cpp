@@ -119,6 +119,9 @@ TEST_F(SelectFolderTest, ConfirmedFolderRunsThePlatformCallsInOrderAndAsksTheHos
           "callback set, lParam 0, iImage 0)",
           "shell: callback(BFFM_INITIALIZED, 0, 0)",
           "shell: GetCurrentDirectoryA(260) -> 7 \"C:\\Work\"",
+          "shell: GetCurrentDirectoryW(260) -> 7 \"C:\\Work\"",
+          "shell: GetACP -> 65001",
+          "shell: WideCharToMultiByte(CP_UTF8, 0x00000080, 8 units, 260) -> 8",
           "shell: SendMessageA(dialog, BFFM_SETSELECTIONA, 1, \"C:\\Work\")",
           "shell: callback(BFFM_SELCHANGED, list 2, 0)",
       },
@@ -359,34 +362,45 @@ TEST_F(SelectFolderTest, DialogIsOwnedByTheForegroundWindowOrByNone) {
   }
 }
 
-TEST_F(SelectFolderTest, DialogOpensOnTheCurrentDirectoryOnlyWhenItIsReadAndFits) {
+TEST_F(SelectFolderTest, DialogOpensOnTheCurrentDirectoryOnlyWhenItIsReadWholeAndExact) {
   const std::string longest = "C:\\" + std::string(256, 'a');  // 259 bytes and the NUL fill the buffer
   const std::string tooLong = longest + "b";
+  const std::string japanese = "C:\\\xE6\x97\xA5\xE6\x9C\xAC";  // C:\日本: 6 bytes in 932, 4 wide units
   struct Case {
     const char* name;
-    std::optional<std::string> directory;
-    const char* answer;  // GetCurrentDirectoryA's, as recorded
-    bool selected;
+    std::optional<std::string> directory;  // its bytes, UTF-8
+    UINT codePage;
+    const char* answer;                    // GetCurrentDirectoryA's, as recorded
+    std::optional<std::string> selection;  // the path sent to the dialog, if any
   } cases[] = {
-      {"a short directory", std::string("C:\\Work"), "7 \"C:\\Work\"", true},
-      {"the longest that fits", longest, "259 \"" , true},
-      {"one byte too long", tooLong, "261, buffer untouched", false},
-      {"far too long", "C:\\" + std::string(400, 'x'), "404, buffer untouched", false},
-      {"unreadable", std::nullopt, "0", false},
+      {"a short directory", std::string("C:\\Work"), CP_UTF8, "7 \"C:\\Work\"", std::string("C:\\Work")},
+      {"the longest that fits", longest, CP_UTF8, "259 \"", longest},
+      {"one byte too long", tooLong, CP_UTF8, "261, buffer untouched", std::nullopt},
+      {"far too long", "C:\\" + std::string(400, 'x'), CP_UTF8, "404, buffer untouched", std::nullopt},
+      {"unreadable", std::nullopt, CP_UTF8, "0", std::nullopt},
+      {"a Latin-1 name in a Latin-1 code page", std::string("C:\\caf\xC3\xA9"), STANDIN_CP_LATIN1,
+       "7 \"C:\\caf\xE9\"", std::string("C:\\caf\xE9")},
+      {"a name outside the code page, answered with '?'", japanese, STANDIN_CP_LATIN1, "5 \"C:\\??\"", std::nullopt},
+      {"the longest that fits in 932", "C:\\" + std::string(254, 'a') + "\xEF\xBD\xB1", STANDIN_CP_932, "258 \"",
+       "C:\\" + std::string(254, 'a') + "\xB1"},
+      {"in 932, longer than it fits though short in wide units", "C:\\" + std::string(200, 'a') +
+       [] { std::string a; for (int i = 0; i < 30; ++i) a += "\xE3\x81\x82"; return a; }(),  // 30 of あ
+       STANDIN_CP_932, "264, buffer untouched", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     shell::Script script = WithActions({Confirm()});
     script.currentDirectory = c.directory;
+    script.ansiCodePage = c.codePage;
     HostObject result = Run(script);
     std::vector<std::string> reads = ShellLines("GetCurrentDirectoryA(260) -> ");
     ASSERT_EQ(reads.size(), 1u) << Show(shell::ShellRecord());
     EXPECT_TRUE(StartsWith(reads[0], std::string("GetCurrentDirectoryA(260) -> ") + c.answer)) << reads[0];
     std::vector<std::string> selections = ShellLines("SendMessageA(dialog, BFFM_SETSELECTIONA");
-    if (c.selected) {
-      EXPECT_EQ(selections, std::vector<std::string>{"SendMessageA(dialog, BFFM_SETSELECTIONA, 1, \"" + *c.directory +
+    if (c.selection) {
+      EXPECT_EQ(selections, std::vector<std::string>{"SendMessageA(dialog, BFFM_SETSELECTIONA, 1, \"" + *c.selection +
                                                      "\")"});
-      EXPECT_EQ(Shown(result), *c.directory);
+      EXPECT_EQ(Shown(result), *c.selection);
     } else {
       // The dialog keeps the item it opened with, which has no path.
       EXPECT_EQ(selections, std::vector<std::string>{}) << Show(shell::ShellRecord());

@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
-# wine_dialog_test.sh WINE_RUN PREFIX HOSTSIM_EXE FOLDERPICKER_DLL WORK_FOLDER SCREENSHOT
+# wine_dialog_test.sh WINE_RUN PREFIX HOSTSIM_EXE FOLDERPICKER_DLL WORK_FOLDER PICTURES DOCS
 # SelectFolder in the Windows build, end to end under Wine with the real shell
-# folder browser on a private X server: Return takes the folder the dialog
-# opened on, the current directory, and Escape gives nil. Then folders chosen
+# folder browser on a private X server. First the guides' pictures: the
+# dialog opened on C:\Projects\Invoices in code page 1252 and on
+# C:\プロジェクト\請求書 in 932, taken into PICTURES, must look like DOCS/
+# select_folder_dialog.png and select_folder_dialog.ja.png. Return takes the
+# folder the dialog opened on, the current directory, and Escape gives nil. A
+# current directory that the ANSI code page cannot carry (a Japanese name
+# under 1252, 300 bytes under 932) is no start: the status line stays empty
+# and Return gives the desktop folder. Then folders chosen
 # through the dialog (keys into the tree, to a subfolder): names the ANSI code
-# page cannot carry whole, with code page 932 (a Japanese locale, made here)
-# paths of 259, 260, 262 and 300 bytes, and with the default code page a name
-# outside it; and in the default code page ASCII paths of 259, 260 and 271
-# bytes, folders of 240 and 241 c's side by side, and names that end in a dot
-# or a space beside the name without. Only a path that is the folder's own,
-# whole, and opens it comes back. Saves a screenshot of the open dialog. Every
-# wait is bounded; the X server and every Wine process of the private prefix
-# are stopped on the way out.
+# page cannot carry whole, with code page 932 paths of 259, 260, 262 and 300
+# bytes, and with the default code page a name outside it; and in the default
+# code page ASCII paths of 259, 260 and 271 bytes, folders of 240 and 241 c's
+# side by side, and names that end in a dot or a space beside the name
+# without. Only a path that is the folder's own, whole, and opens it comes
+# back. Every wait is bounded; the X server and every Wine process of the
+# private prefix are stopped on the way out.
 set -uo pipefail
-wine_run=$1 prefix=$2 hostsim=$3 plugin=$4 work_root=$5 screenshot=$6
+wine_run=$1 prefix=$2 hostsim=$3 plugin=$4 work_root=$5 pictures=$6 docs=$7
 export WINEPREFIX=$prefix
 failures=0
 xvfb_pid=
@@ -40,7 +45,8 @@ timeout 120 "$wine_run" "$prefix" --init || { echo "could not make the Wine pref
 
 # dialog_result NAME FOLDER KEYS [VARIABLE=VALUE...]: opens the dialog from
 # FOLDER with those additions to the environment, presses KEYS, and leaves in
-# $got what hostsim printed; nonzero when no dialog showed.
+# $got what hostsim printed; nonzero when no dialog showed. With $picture_file
+# set, it first takes a picture of the dialog into that file.
 dialog_result() {
   local name=$1 folder=$2 keys=$3 window pid up key; shift 3
   got=
@@ -61,9 +67,9 @@ dialog_result() {
     fail "$name: no visible folder browser window"; kill "$pid" 2>/dev/null; wait "$pid"; return 1
   fi
   sleep 3  # let the dialog finish drawing its selection and status line, also on a busy machine
-  if [ -n "$screenshot" ]; then
-    import -window "$window" "$screenshot" 2>/dev/null || import -window root "$screenshot"
-    screenshot=
+  if [ -n "$picture_file" ]; then
+    timeout 20 import -window "$window" "$picture_file" 2>/dev/null || fail "$name: no picture of the dialog"
+    picture_file=
   fi
   for key in $keys; do
     xdotool windowfocus --sync "$window" key "$key"
@@ -117,6 +123,32 @@ fresh_folder() {
   printf '%s' "$folder"
 }
 
+picture_file=
+# picture NAME FOLDER CODE_PAGE: the dialog opened on C:\FOLDER, made for it
+# alone, in that code page, pictured into PICTURES/NAME, which must look like
+# DOCS/NAME: the same size, and at most one pixel in 200 otherwise.
+picture() {
+  local name=$1 folder=$2 code_page=$3 linux differing
+  linux=$prefix/drive_c/$(tr '\\' / <<<"$folder")
+  mkdir -p "$linux" || { fail "could not make C:\\$folder"; return; }
+  picture_file=$pictures/$name
+  rm -f "$picture_file"
+  run_dialog "picture-$name" "$linux" Return \
+    "FolderItem(\"$(escaped "C:\\$folder" "CP$code_page")\")" WINE_CODE_PAGE="$code_page"
+  rm -rf "$prefix/drive_c/${folder%%\\*}"
+  [ -s "$pictures/$name" ] || { fail "no picture $pictures/$name"; return; }
+  differing=$(compare -metric AE -fuzz 10% "$pictures/$name" "$docs/$name" null: 2>&1)
+  if [ "$(identify -format %wx%h "$pictures/$name")" != "$(identify -format %wx%h "$docs/$name" 2>&1)" ] ||
+     ! [ "${differing%% *}" -le $(($(identify -format '%w*%h' "$pictures/$name") / 200)) ] 2>/dev/null; then
+    fail "the dialog no longer looks like docs/$name ($differing pixels differ): see $pictures/$name, and if the change is meant, copy it to $docs/"
+  fi
+}
+# The pictures show C:\ as a Windows user has it: nothing else of this test's is there.
+mkdir -p "$pictures"
+rm -rf "$prefix"/drive_c/sf.*
+picture select_folder_dialog.png 'Projects\Invoices' 1252
+picture select_folder_dialog.ja.png 'プロジェクト\請求書' 932
+
 start=$(fresh_folder start)
 run_dialog return "$start" Return "FolderItem(\"$(shown "$start")\")"
 run_dialog escape "$start" Escape nil
@@ -127,15 +159,10 @@ run_dialog code-page-1252 "$latin" "$to_subfolder Return" "FolderItem(\"$(shown 
 outside=$(fresh_folder outside 日本語フォルダ)
 run_dialog outside-code-page-1252 "$outside" "$to_subfolder Return" nil
 
-# Code page 932: Wine takes the ANSI code page from the Unix locale's
-# character classes (LC_CTYPE), so a Japanese locale there, made into a folder
-# of the run's own, makes it 932 (and the dialog's title Japanese). あ is two
-# bytes there (three in UTF-8, one wide character), so the
-# ANSI path outgrows MAX_PATH while the wide one fits.
-mkdir "$work/locales"
-localedef -i ja_JP -f UTF-8 "$work/locales/ja_JP.UTF-8" >"$work/localedef.log" 2>&1 ||
-  { fail "could not make a ja_JP.UTF-8 locale:"; sed 's/^/  | /' "$work/localedef.log"; }
-japanese=(LOCPATH="$work/locales" LC_CTYPE=ja_JP.UTF-8)
+# Code page 932 (and the dialog's title Japanese). あ is two bytes there
+# (three in UTF-8, one wide character), so the ANSI path outgrows MAX_PATH
+# while the wide one fits.
+japanese=(WINE_CODE_PAGE=932)
 short=$(fresh_folder cp932 あいう)
 run_dialog code-page-932 "$short" "$to_subfolder Return" "FolderItem(\"$(shown "$short/あいう" CP932)\")" "${japanese[@]}"
 
@@ -159,6 +186,23 @@ for bytes in 259 260 262 300; do
   [ "$bytes" -lt 260 ] && expected="FolderItem(\"$(shown "$child" CP932)\")"
   run_dialog "path-of-$bytes-bytes-in-code-page-932" "$parent" "$to_subfolder Return" "$expected" "${japanese[@]}"
 done
+
+# no_start NAME FOLDER [VARIABLE=VALUE...]: a current directory that the ANSI
+# code page cannot carry is no start: the dialog opens with no status text
+# (the rows above the tree are of one colour) and Return gives the top of the
+# tree, the desktop folder.
+no_start() {
+  local name=$1 folder=$2; shift 2
+  picture_file=$work/$name.png
+  dialog_result "$name" "$folder" Return "$@" || return
+  [[ $got == 'FolderItem("C:\\users\\'*'\\Desktop")' ]] || fail "$name: got [$got], expected the desktop folder"
+  if [ "$(convert "$work/$name.png" -crop x55+0+0 +repage -format %k info:)" != 1 ]; then
+    cp "$work/$name.png" "$pictures/"; fail "$name: the dialog opened with a status text (see $pictures/$name.png)"
+  fi
+}
+no_start current-directory-outside-code-page-1252 "$outside/日本語フォルダ"
+no_start current-directory-of-300-bytes-in-code-page-932 "$(find "$(cp932_folder 300)" -mindepth 1 -maxdepth 1)" \
+  "${japanese[@]}"
 
 # Paths the shell cuts, and names Windows' path rules change, in the default
 # code page. They are made on drive C: of the prefix, whose short paths make

@@ -8,8 +8,13 @@ scripts/guide_html.py as the release makes them, as a reader sees them.
   Japanese has none, and keeps each line end that means something.
 - Each guide: no line end of its Markdown between two CJK characters, or
   beside CJK punctuation, is left in the page's text.
-- In headless Chromium, 1000 and 480 pixels wide: no code block is wider
-  than its box, and the page is not wider than the window.
+- In headless Chromium, 1000 and 480 pixels wide: every line of a code
+  block shows as one line (a long one scrolls in its box rather than wraps,
+  so that one command never reads as two); in tables, no line breaks inside
+  a word (as the browser's word segmentation in the page's language has
+  them) or inside code; the page has a picture (of SelectFolder's dialog),
+  and every picture is inside it and shows; and the page is not wider than
+  the window.
 - Screenshots of each page, 1000 pixels wide, one screen each:
   OUTDIR/NAME-NN.png, for a reader to look at."""
 import concurrent.futures
@@ -18,6 +23,7 @@ import html
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -35,8 +41,11 @@ def Check(condition, message):
         failures.append(message)
 
 
-def Page(markdown_text, folder, name):
-    """The HTML that scripts/guide_html.py makes of the Markdown."""
+def Page(markdown_text, folder, name, pictures=()):
+    """The HTML that scripts/guide_html.py makes of the Markdown, with those
+    pictures beside it."""
+    for picture in pictures:
+        shutil.copy(picture, folder)
     source = os.path.join(folder, name + ".md")
     with open(source, "w", encoding="utf-8") as f:
         f.write(markdown_text)
@@ -132,11 +141,44 @@ def CheckJoins(source, page, name):
     return checked
 
 
-# Appended to a copy of a page: the sizes that matter, in the title.
+# Appended to a copy of a page: what the checks need, in the title. For each
+# code block, its lines and the lines it shows; for each table cell, the
+# text on either side of each line break that falls inside a word or inside
+# code; for each picture, its address's start and its width.
 MEASURE = """<script>
-const pres = [...document.querySelectorAll("pre")].map(p => [p.scrollWidth, p.clientWidth, p.textContent.slice(0, 40)]);
+window.addEventListener("load", () => {
+const pres = [...document.querySelectorAll("pre")].map(p => {
+  const style = getComputedStyle(p);
+  const height = p.clientHeight - parseFloat(style.paddingTop) - parseFloat(style.paddingBottom);
+  return [p.textContent.replace(/\\n$/, "").split("\\n").length, Math.round(height / parseFloat(style.lineHeight)),
+          p.textContent.slice(0, 40)];
+});
+const words = new Intl.Segmenter(document.documentElement.lang, {granularity: "word"});
+const breaks = [];
+for (const cell of document.querySelectorAll("td, th")) {
+  const text = cell.textContent, tops = [], codes = [];
+  const walker = document.createTreeWalker(cell, NodeFilter.SHOW_TEXT);
+  for (let node; (node = walker.nextNode());) {
+    for (let i = 0; i < node.length; i++) {
+      const range = document.createRange();
+      range.setStart(node, i);
+      range.setEnd(node, i + 1);
+      const rects = range.getClientRects();
+      tops.push(rects.length ? Math.round(rects[0].top) : null);
+      codes.push(node.parentElement.closest("code"));
+    }
+  }
+  const boundaries = new Set([...words.segment(text)].map(s => s.index));
+  for (let i = 1; i < text.length; i++) {
+    if (tops[i] === null || tops[i - 1] === null || tops[i] <= tops[i - 1]) continue;
+    if ((codes[i] && codes[i] === codes[i - 1]) || (!/\\s/.test(text[i - 1]) && !boundaries.has(i)))
+      breaks.push(text.slice(Math.max(0, i - 8), i) + "|" + text.slice(i, i + 8));
+  }
+}
+const pictures = [...document.images].map(i => [i.getAttribute("src").slice(0, 22), i.naturalWidth, i.alt]);
 document.title = JSON.stringify({height: document.documentElement.scrollHeight, width: document.documentElement.scrollWidth,
-                                 window: window.innerWidth, pres: pres});
+                                 window: window.innerWidth, pres: pres, breaks: breaks, pictures: pictures});
+});
 </script>"""
 
 
@@ -175,8 +217,14 @@ def CheckLayoutAndShoot(page_file, name, outdir, work):
         measured = sizes[width]
         Check(measured["width"] <= measured["window"],
               f"{name} at {width} pixels: the page is {measured['width']} pixels wide")
-        for scroll, client, start in measured["pres"]:
-            Check(scroll <= client, f"{name} at {width} pixels: a code block ({start!r}) is {scroll} pixels wide in a box of {client}")
+        for lines, shown, start in measured["pres"]:
+            Check(shown == lines, f"{name} at {width} pixels: a code block ({start!r}) of {lines} lines shows {shown}")
+        for where in measured["breaks"]:
+            Check(False, f"{name} at {width} pixels: a table's line breaks inside a word or code: {where!r}")
+        Check(measured["pictures"], f"{name}: no picture of what SelectFolder shows")
+        for address, shown_width, alt in measured["pictures"]:
+            Check(address.startswith("data:image/png;base64") and shown_width > 0,
+                  f"{name}: the picture {alt!r} is not inside the page or does not show ({address!r}, {shown_width} pixels)")
     screens = (sizes[1000]["height"] + SCREEN - 1) // SCREEN
     jobs = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
@@ -201,7 +249,7 @@ def main():
             name = os.path.basename(guide)[:-len(".md")]
             with open(guide, encoding="utf-8") as f:
                 source = f.read()
-            page_file, page = Page(source, work, name)
+            page_file, page = Page(source, work, name, glob.glob(os.path.join(os.path.dirname(guide), "*.png")))
             joins = CheckJoins(source, page, name)
             screens = CheckLayoutAndShoot(page_file, name, outdir, work)
             print(f"{name}: {joins} line ends checked; {screens} screenshots in {outdir}")

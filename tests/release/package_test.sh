@@ -38,10 +38,15 @@ guide.ja.html
 guide.ja.md
 guide.md
 hostsim.exe
+select_folder_dialog.ja.png
+select_folder_dialog.png
 textsearch.dll"
 [ "$(cd "$package" && LC_ALL=C ls)" = "$expected_files" ] || fail "the package holds: $(cd "$package" && ls | tr '\n' ' ')"
 (cd "$package" && sha256sum --quiet --strict -c SHA256SUMS) || fail "SHA256SUMS"
-[ "$(wc -l <"$package/SHA256SUMS")" = 10 ] || fail "SHA256SUMS does not list the other ten files"
+[ "$(wc -l <"$package/SHA256SUMS")" = 12 ] || fail "SHA256SUMS does not list the other twelve files"
+for picture in select_folder_dialog.png select_folder_dialog.ja.png; do
+  cmp -s "$package/$picture" "$root/docs/$picture" || fail "$picture is not the repository's"
+done
 
 # notepad_text FILE SOURCE: CRLF at every line end, a byte-order mark where
 # the text is not ASCII, and otherwise the repository's text.
@@ -61,7 +66,18 @@ notepad_text README.txt "$root/packaging/README.txt"
 notepad_text LICENSE.txt "$root/LICENSE"
 notepad_text CHANGELOG.txt "$root/CHANGELOG.md"
 grep -qF "$copyright" "$package/LICENSE.txt" || fail "LICENSE.txt does not say '$copyright'"
-grep -q "^## \[$version\]" "$package/CHANGELOG.txt" || fail "CHANGELOG.txt has no section for $version"
+# The changelog names this release first, dated no later than the package
+# (the commit it was made from), and every earlier version below it, newest first.
+first=$(grep -m 1 '^## ' "$package/CHANGELOG.txt" | tr -d '\r')
+packaged=$(/usr/bin/python3 -c 'import sys, zipfile; print("%04d-%02d-%02d" % zipfile.ZipFile(sys.argv[1]).infolist()[0].date_time[:3])' \
+  "$work/dist/$name.zip")
+if [[ $first =~ ^"## [$version] - "([0-9]{4}-[0-9]{2}-[0-9]{2})$ ]] && date -d "${BASH_REMATCH[1]}" >/dev/null 2>&1; then
+  [[ ! ${BASH_REMATCH[1]} > $packaged ]] || fail "CHANGELOG.txt dates $version ${BASH_REMATCH[1]}, after the package's $packaged"
+else
+  fail "CHANGELOG.txt begins with [$first], not with ## [$version] - its date"
+fi
+versions=$(sed -n 's/^## \[\([^]]*\)\].*/\1/p' "$package/CHANGELOG.txt")
+[ "$versions" = "$(sort -Vru <<<"$versions")" ] || fail "CHANGELOG.txt's versions are not each newer than the next: $(echo $versions)"
 for file in $expected_files $name-debug.zip; do
   grep -qF "$file" "$package/README.txt" || fail "README.txt does not tell what $file is"
 done
@@ -118,9 +134,9 @@ step "the guides' Command Prompt sessions, run by cmd.exe on a Japanese Windows"
 for guide in guide.md guide.ja.md; do
   /usr/bin/python3 "$here/guide_examples.py" prompts "$guide" "$work/session.bat" "$work/session.expected" || { fail "$guide's sessions"; continue; }
   cp "$work/session.bat" "$package/session.bat"
-  # Output to a file: a wine server started here must not hold up a pipe.
-  WINEPREFIX=$prefix WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 wine cmd /c session.bat </dev/null >"$work/session.out" 2>&1
-  got=$(tr -d '\r' <"$work/session.out")
+  # cmd.exe joins the two streams, in the order they are written, as a console shows them.
+  WINE_CODE_PAGE=932 "$root/tests/wine_run.sh" "$prefix" cmd /c "session.bat 2>&1" </dev/null >"$work/session.out" 2>&1
+  got=$(cat "$work/session.out")
   rm -f "$package/session.bat"
   if [ "$got" = "$(cat "$work/session.expected")" ]; then
     echo "$guide: $(grep -c . "$work/session.expected") lines printed as shown"
