@@ -213,6 +213,7 @@ struct RuleCase {
   std::string find;
   std::string text;  // the one occurrence is at the end
   uint32_t SearchEvents::*event;
+  uint32_t twoByteChars = 0;  // before the occurrence
 };
 
 std::string Repeated(const std::string& unit, size_t size) {
@@ -261,8 +262,9 @@ std::vector<RuleCase> RuleCases() {
        &SearchEvents::chainsGaveUp},
       {"near copies of the pattern take the whole pattern into the rounds", false, SearchMode::kExact, "searched",
        NearCopies("searched", 1000000) + "searched", &SearchEvents::wholeIntoRounds},
-      {"the same, character search", true, SearchMode::kExact, "searched", NearCopies("searched", 1000000) + "searched",
-       &SearchEvents::wholeIntoRounds},
+      // And the whole pattern's rounds still take no match inside a character.
+      {"the same, character search", true, SearchMode::kExact, "searched",
+       NearCopies("searched", 1000000) + "\x83searched" + "searched", &SearchEvents::wholeIntoRounds, 1},
       {"the same, case-blind", true, SearchMode::kFolded, "Searched", NearCopies("sEARCHED", 1000000) + "sEARCHED",
        &SearchEvents::wholeIntoRounds},
       {"the same, 16 bytes", false, SearchMode::kExact, "searched through",
@@ -282,7 +284,7 @@ TEST_P(PlanChoiceTest, EachRuleOfAScanFiresOnTheTextMadeForIt) {
     const SearchResult found = Search(plan, text.content(), n, &events);
     EXPECT_EQ(found.at, n - m) << c.what;
     if (c.characters) {
-      EXPECT_EQ(found.chars, n - m) << c.what;
+      EXPECT_EQ(found.chars, n - m - c.twoByteChars) << c.what;
     }
     if (c.event) {
       EXPECT_GT(events.*c.event, 0u) << c.what;
@@ -294,6 +296,24 @@ TEST_P(PlanChoiceTest, EachRuleOfAScanFiresOnTheTextMadeForIt) {
     }
     EXPECT_EQ(plan.pair.second, planned.second) << c.what;  // the plan is only read
     EXPECT_EQ(plan.pair.third, planned.third) << c.what;
+  }
+}
+
+// A hostile stretch shorter than a hand-on's window costs one window: the
+// window is long enough for the stretch, and Two-Way hands back after it.
+TEST_P(PlanChoiceTest, AHostileStretchCostsOneHandOn) {
+  const std::string find(20, 'a');
+  std::string text = Repeated(std::string(19, 'a') + "c", 2000);
+  while (text.size() < (1u << 20)) text += "the brown fox jumps over the lazy dog. ";
+  text += find;
+  ASSERT_GT(HandOnWindow(20), 2000u);
+  standin::GuardedString guarded(text);
+  const uint32_t n = uint32_t(text.size());
+  for (bool characters : {false, true}) {
+    const SearchPlan plan = Plan(characters, SearchMode::kExact, Bytes(find), 20, nullptr, nullptr, n);
+    SearchEvents events{};
+    EXPECT_EQ(Search(plan, guarded.content(), n, &events).at, n - 20);
+    EXPECT_EQ(events.handOns, 1u) << (characters ? "characters" : "bytes");
   }
 }
 
