@@ -8,6 +8,9 @@ set -uo pipefail
 read -r -a hostsim <<<"$1"
 plugin=$2 code_page=${3:-932}
 failures=0
+# Each Wine run sets the locale it needs where it starts; a caller's LC_ALL
+# would override it.
+unset LC_ALL
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

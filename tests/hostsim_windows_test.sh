@@ -13,6 +13,9 @@
 set -uo pipefail
 wine_run=$1 prefix=$2 hostsim=$3 dll=$4
 here=$(cd "$(dirname "$0")" && pwd)
+# Each Wine run sets the locale it needs where it starts; a caller's LC_ALL
+# would override it.
+unset LC_ALL
 failures=0
 fail() { echo "FAILED $*"; failures=$((failures + 1)); }
 work=$(mktemp -d)
@@ -114,13 +117,14 @@ done
 examples=$(cd "$folder" && "$wine_run" "$prefix" ./hostsim.exe --help | sed -n 's/^    \(hostsim\.exe .*\)$/\1/p')
 [ "$(wc -l <<<"$examples")" = 2 ] || fail "--help shows not two example commands: $examples"
 { printf '@echo off\r\n'; sed 's/$/\r/' <<<"$examples"; } >"$folder/example.bat"
-# Output to a file: a wine server started here must not hold up a pipe.
-(cd "$folder" && WINEPREFIX=$prefix WINEDEBUG=-all wine cmd /c example.bat </dev/null >"$work/example.out" 2>&1)
+# Output to a file: a wine server started here must not hold up a pipe. The
+# folder's name reaches Wine only in a UTF-8 locale, whatever the caller's.
+(cd "$folder" && LC_ALL=C.UTF-8 WINEPREFIX=$prefix WINEDEBUG=-all wine cmd /c example.bat </dev/null >"$work/example.out" 2>&1)
 [ "$(tr -d '\r' <"$work/example.out")" = "5
 2" ] || fail "--help's examples [$examples] printed: $(cat "$work/example.out")"
 # Written as itself, the & cuts the call, as the guides warn.
 printf '@echo off\r\nhostsim.exe textsearch.dll "xsr_InStrB(\\"a&b\\", \\"&\\")"\r\n' >"$folder/ampersand.bat"
-(cd "$folder" && WINEPREFIX=$prefix WINEDEBUG=-all wine cmd /c ampersand.bat </dev/null >"$work/ampersand.out" 2>&1)
+(cd "$folder" && LC_ALL=C.UTF-8 WINEPREFIX=$prefix WINEDEBUG=-all wine cmd /c ampersand.bat </dev/null >"$work/ampersand.out" 2>&1)
 grep -aqx 'hostsim: unterminated string literal' <(tr -d '\r' <"$work/ampersand.out") ||
   fail "an & written as itself in Command Prompt: $(cat "$work/ampersand.out")"
 
