@@ -16,26 +16,36 @@ int HexValue(char c) {
   return -1;
 }
 
-bool ReadString(Reader& in, std::string* bytes, std::string* error) {
+void Append(CallArgument* argument, std::string_view bytes, bool escaped) {
+  argument->bytes += bytes;
+  argument->escaped.insert(argument->escaped.end(), bytes.size(), escaped);
+}
+
+// The literal's text character by character, so that a quote or backslash
+// is only ever a character of its own.
+bool ReadString(Reader& in, unsigned codePage, CallArgument* argument, std::string* error) {
   ++in.at;  // the opening quote
   for (;;) {
     if (in.AtEnd()) {
       *error = "unterminated string literal";
       return false;
     }
-    char c = in.text[in.at++];
-    if (c == '"') return true;
-    if (c != '\\') {
-      bytes->push_back(c);
+    const size_t length = CharacterLength(in.text.substr(in.at), codePage);
+    const std::string_view character = in.text.substr(in.at, length);
+    in.at += length;
+    if (character == "\"") return true;
+    if (character != "\\") {
+      Append(argument, character, false);
       continue;
     }
     char escape = in.Peek();
     ++in.at;
     if (escape == '"' || escape == '\\') {
-      bytes->push_back(escape);
+      Append(argument, std::string_view(&escape, 1), true);
     } else if (escape == 'x' && in.at + 2 <= in.text.size() && HexValue(in.text[in.at]) >= 0 &&
                HexValue(in.text[in.at + 1]) >= 0) {
-      bytes->push_back(char(HexValue(in.text[in.at]) * 16 + HexValue(in.text[in.at + 1])));
+      const char byte = char(HexValue(in.text[in.at]) * 16 + HexValue(in.text[in.at + 1]));
+      Append(argument, std::string_view(&byte, 1), true);
       in.at += 2;
     } else {
       *error = escape == 'x' ? "\\x needs two hex digits" : "unknown escape in string literal";
@@ -71,20 +81,20 @@ bool ReadInteger(Reader& in, int32_t* value, std::string* error) {
   return true;
 }
 
-bool ReadArgument(Reader& in, CallArgument* argument, std::string* error) {
+bool ReadArgument(Reader& in, unsigned codePage, CallArgument* argument, std::string* error) {
   in.SkipBlanks();
   char c = in.Peek();
   if (c == '"') {
-    *argument = {CallArgument::kString, 0, {}};
-    return ReadString(in, &argument->bytes, error);
+    *argument = {CallArgument::kString, 0, {}, {}};
+    return ReadString(in, codePage, argument, error);
   }
   if (c == '-' || isdigit(uint8_t(c))) {
-    *argument = {CallArgument::kInteger, 0, {}};
+    *argument = {CallArgument::kInteger, 0, {}, {}};
     return ReadInteger(in, &argument->integer, error);
   }
   std::string_view word = in.Name();
   if (standin::SameWord(word, "nil")) {
-    *argument = {CallArgument::kNil, 0, {}};
+    *argument = {CallArgument::kNil, 0, {}, {}};
     return true;
   }
   *error = word.empty() ? "expected an argument" : "unknown value " + Excerpt(word);
@@ -93,7 +103,7 @@ bool ReadArgument(Reader& in, CallArgument* argument, std::string* error) {
 
 }  // namespace
 
-bool ParseCall(std::string_view text, ParsedCall* call, size_t* consumed, std::string* error) {
+bool ParseCall(std::string_view text, unsigned codePage, ParsedCall* call, size_t* consumed, std::string* error) {
   Reader in{text};
   *call = ParsedCall();
   call->method = std::string(in.Name());
@@ -104,7 +114,7 @@ bool ParseCall(std::string_view text, ParsedCall* call, size_t* consumed, std::s
   if (in.Take('(') && !in.Take(')')) {
     do {
       CallArgument argument;
-      if (!ReadArgument(in, &argument, error)) return false;
+      if (!ReadArgument(in, codePage, &argument, error)) return false;
       call->arguments.push_back(std::move(argument));
     } while (in.Take(','));
     if (!in.Take(')')) {
@@ -117,26 +127,59 @@ bool ParseCall(std::string_view text, ParsedCall* call, size_t* consumed, std::s
   return true;
 }
 
-std::string QuoteBytes(std::string_view bytes) {
+std::string EscapeBytes(std::string_view bytes) {
   static const char kHex[] = "0123456789ABCDEF";
-  std::string quoted = "\"";
+  std::string escaped;
   for (char c : bytes) {
     uint8_t b = uint8_t(c);
     if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
+      escaped += '\\';
+      escaped += c;
     } else if (b < 0x20 || b >= 0x7F) {
-      quoted += "\\x";
-      quoted += kHex[b >> 4];
-      quoted += kHex[b & 15];
+      escaped += "\\x";
+      escaped += kHex[b >> 4];
+      escaped += kHex[b & 15];
     } else {
-      quoted += c;
+      escaped += c;
     }
   }
-  return quoted + "\"";
+  return escaped;
 }
 
-std::string Excerpt(std::string_view bytes) {
-  if (bytes.size() <= kExcerptBytes) return QuoteBytes(bytes);
-  return QuoteBytes(bytes.substr(0, kExcerptBytes)) + "... (" + std::to_string(bytes.size()) + " bytes)";
+std::string QuoteBytes(std::string_view bytes) { return "\"" + EscapeBytes(bytes) + "\""; }
+
+namespace {
+
+// The one loop of Excerpt and ExcerptText: whole characters up to
+// kExcerptBytes, each shown as itself when it is printable text.
+std::string Shown(std::string_view bytes, unsigned codePage, bool literal) {
+  std::string shown;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    const size_t length = CharacterLength(bytes.substr(at), codePage);
+    if (at + length > kExcerptBytes) break;
+    const std::string_view character = bytes.substr(at, length);
+    const uint8_t first = uint8_t(character[0]);
+    if (first < 0x80) {
+      shown += literal || first < 0x20 || first == 0x7F ? EscapeBytes(character) : std::string(character);
+    } else {
+      const std::string utf8 = CharacterAsUtf8(character, codePage);
+      size_t size = 0;
+      const long point = DecodeUtf8(utf8, &size);
+      // C1 controls are what code pages make of the bytes they leave
+      // undefined, and private-use characters show as nothing readable.
+      const bool text = point >= 0xA0 && !(point >= 0xE000 && point < 0xF900);
+      shown += text ? utf8 : EscapeBytes(character);
+    }
+    at += length;
+  }
+  if (literal) shown = "\"" + shown + "\"";
+  if (at < bytes.size()) shown += "... (" + std::to_string(bytes.size()) + " bytes)";
+  return shown;
 }
+
+}  // namespace
+
+std::string Excerpt(std::string_view bytes, unsigned codePage) { return Shown(bytes, codePage, true); }
+
+std::string ExcerptText(std::string_view bytes, unsigned codePage) { return Shown(bytes, codePage, false); }

@@ -3,10 +3,33 @@
 #include <stdio.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "runner/code_page.h"
+
+namespace {
+
+// A string argument's bytes as the plugin gets them: with sjis, the text
+// written as itself converted from UTF-8 to Shift_JIS, each run at a time,
+// and the bytes of escapes as they stand.
+bool StringBytes(const CallArgument& argument, bool sjis, std::string* bytes, std::string* error) {
+  if (!sjis) {
+    *bytes = argument.bytes;
+    return true;
+  }
+  auto escaped = [&argument](size_t at) { return at < argument.escaped.size() && argument.escaped[at]; };
+  bytes->clear();
+  for (size_t at = 0, end = 0; at < argument.bytes.size(); at = end) {
+    for (end = at; end < argument.bytes.size() && escaped(end) == escaped(at); ++end) {}
+    const std::string_view run = std::string_view(argument.bytes).substr(at, end - at);
+    std::string converted(run);
+    if (!escaped(at) && !Utf8ToShiftJis(run, &converted, error)) return false;
+    *bytes += converted;
+  }
+  return true;
+}
+
+}  // namespace
 
 bool PrepareArguments(const standin::RegisteredMethod& method, const ParsedCall& call, bool sjis,
                       CallArguments* arguments, std::string* error) {
@@ -28,8 +51,8 @@ bool PrepareArguments(const standin::RegisteredMethod& method, const ParsedCall&
     } else if (argument.kind == CallArgument::kNil) {
       arguments->words.push_back(0);
     } else if (argument.kind == CallArgument::kString) {
-      std::string bytes = argument.bytes;
-      if (sjis && !Utf8ToShiftJis(argument.bytes, &bytes, error)) {
+      std::string bytes;
+      if (!StringBytes(argument, sjis, &bytes, error)) {
         *error = position + ": " + *error;
         return false;
       }
@@ -53,8 +76,9 @@ std::string TrimLine(std::string_view line) {
 namespace {
 
 // The expectation after a call on a case-file line: "=> VALUE", a comment, or
-// nothing. '#' inside a quoted value does not start a comment.
-bool ReadExpectation(std::string_view rest, bool* expects, std::string* expected) {
+// nothing. '#' inside a quoted value does not start a comment; the value is
+// read by the characters of its code page, as calls are.
+bool ReadExpectation(std::string_view rest, unsigned codePage, bool* expects, std::string* expected) {
   *expects = false;
   rest = rest.substr(std::min(rest.size(), rest.find_first_not_of(" \t")));
   if (rest.empty() || rest[0] == '#') return true;
@@ -62,8 +86,10 @@ bool ReadExpectation(std::string_view rest, bool* expects, std::string* expected
   rest.remove_prefix(2);
   bool quoted = false;
   size_t end = 0;
-  for (; end < rest.size(); ++end) {
-    if (quoted && rest[end] == '\\') ++end;
+  for (size_t length = 0; end < rest.size(); end += length) {
+    length = CharacterLength(rest.substr(end), codePage);
+    if (length > 1) continue;
+    if (quoted && rest[end] == '\\') ++length;
     else if (rest[end] == '"') quoted = !quoted;
     else if (!quoted && rest[end] == '#') break;
   }
@@ -106,36 +132,69 @@ std::string FormatResult(const standin::MethodSignature& signature, uint32_t wor
   return signature.resultClass + shown;
 }
 
-bool ReadCaseFile(const std::string& path, std::vector<CaseLine>* lines, std::string* error) {
-  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-  if (!in) {
+bool ReadInputLine(InputLines& input, std::string* line) {
+  line->clear();
+  int c = EOF;
+  while ((c = getc(input.stream)) != EOF && c != '\n') line->push_back(char(c));
+  if (c == EOF && line->empty()) return false;
+  if (input.number++ == 0 && line->compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    line->erase(0, 3);
+    input.codePage = kUtf8CodePage;
+  }
+  *line = TrimLine(*line);
+  return line->empty() || (*line)[0] != '\x1A';
+}
+
+std::string LineNamed(const std::string& where, int number, std::string_view text, unsigned codePage) {
+  return where + ":" + std::to_string(number) + ": " + ExcerptText(text, codePage);
+}
+
+namespace {
+
+FILE* OpenToRead(const std::string& path) {
+#if defined(_WIN32)
+  return _wfopen(std::filesystem::u8path(path).wstring().c_str(), L"rb");  // any name, whatever the code page
+#else
+  return fopen(path.c_str(), "rb");
+#endif
+}
+
+// One line of a case file, read into *line; false with *error saying why it is none.
+bool ReadCaseLine(const std::string& text, unsigned codePage, CaseLine* line, std::string* error) {
+  if (line->reload) return true;
+  size_t consumed = 0;
+  if (!ParseCall(text, codePage, &line->call, &consumed, error)) return false;
+  line->written = TrimLine(text.substr(0, consumed));
+  if (!ReadExpectation(std::string_view(text).substr(consumed), codePage, &line->expects, &line->expected)) {
+    *error = "expected \"=> VALUE\" or a comment after the call";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ReadCaseFile(const std::string& path, unsigned codePage, std::vector<CaseLine>* lines, std::string* error) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(OpenToRead(path), fclose);
+  if (!file) {
     *error = "cannot read case file " + path;
     return false;
   }
   lines->clear();
   bool anyExpectation = false;
+  InputLines input{file.get(), codePage};
   std::string text;
-  for (int number = 1; std::getline(in, text); ++number) {
-    const std::string where = path + ":" + std::to_string(number);
-    text = TrimLine(text);
+  while (ReadInputLine(input, &text)) {
     if (text.empty() || text[0] == '#') continue;
-    CaseLine line{number, text == "@reload", {}, {}, false, {}};
-    if (!line.reload) {
-      size_t consumed = 0;
-      if (!ParseCall(text, &line.call, &consumed, error)) {
-        *error = where + ": " + *error;
-        return false;
-      }
-      line.written = TrimLine(text.substr(0, consumed));
-      if (!ReadExpectation(std::string_view(text).substr(consumed), &line.expects, &line.expected)) {
-        *error = where + ": expected \"=> VALUE\" or a comment after the call";
-        return false;
-      }
-      anyExpectation |= line.expects;
+    CaseLine line{input.number, text == "@reload", {}, {}, false, {}, input.codePage};
+    if (!ReadCaseLine(text, input.codePage, &line, error)) {
+      *error = LineNamed(path, input.number, text, input.codePage) + ": " + *error;
+      return false;
     }
+    anyExpectation |= line.expects;
     lines->push_back(std::move(line));
   }
-  if (in.bad()) {
+  if (ferror(file.get())) {
     *error = "cannot read case file " + path;
     return false;
   }
@@ -146,4 +205,8 @@ bool ReadCaseFile(const std::string& path, std::vector<CaseLine>* lines, std::st
     return false;
   }
   return true;
+}
+
+bool ReadCaseFile(const std::string& path, std::vector<CaseLine>* lines, std::string* error) {
+  return ReadCaseFile(path, HostCodePage(), lines, error);
 }

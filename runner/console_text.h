@@ -5,7 +5,8 @@
 // themselves, and only the rest as \xNN escapes of their bytes. Files,
 // pipes and the Linux build get the bytes as they are, and literals with
 // every byte outside printable ASCII escaped, the form that case files
-// compare.
+// compare. What a user types into a console is in the console's own code
+// page.
 #pragma once
 
 #include <stdio.h>
@@ -15,19 +16,19 @@
 
 #include "runner/call_runner.h"
 
-// Which characters a text holds: hostsim's own (UTF-8), or the host's (on
-// Windows its ANSI code page, in which the host's strings, and a case file
-// read without --sjis, are written).
-enum class Encoding { kUtf8, kHost };
-
-// Writes the text to the stream, converted for a Windows console.
-void Print(FILE* stream, std::string_view text, Encoding encoding = Encoding::kUtf8);
+// Writes the text, whose characters are those of codePage (hostsim's own
+// messages are UTF-8), to the stream, converted for a Windows console.
+void Print(FILE* stream, std::string_view text, unsigned codePage = kUtf8CodePage);
 
 // How results written to the stream quote a host string's bytes.
 QuoteFunction ResultQuoting(FILE* stream);
 
+// The code page of text that a user types or pipes into the stream: at a
+// Windows console, the console's input code page; otherwise the host's
+// (HostCodePage).
+unsigned TypedCodePage(FILE* stream);
+
 #if defined(_WIN32)
-std::string Utf8FromWide(std::wstring_view wide);
 
 // Text in textCodePage as UTF-8, each character that consoleCodePage lacks
 // (and each byte that is no character) as \xNN escapes of its bytes.

@@ -23,15 +23,24 @@
 
 namespace {
 
-// The example is quoted as the shell of each system takes it: Command Prompt
-// knows no single quotes, and wants each double quote inside the argument
-// as \".
+// The examples are quoted as the shell of each system takes them: Command
+// Prompt knows no single quotes, wants each double quote inside the argument
+// as \", and takes & < > | ^ as its own even inside the quotes, since it
+// ends a quoted run at every double quote. Input without a byte-order mark
+// is read in the code page that TypedCodePage and HostCodePage give.
 #if defined(_WIN32)
 #define HOSTSIM "hostsim.exe"
 #define EXAMPLE_CALL "hostsim.exe textsearch.dll \"xsr_StartInStrB(3, \\\"abcabc\\\", \\\"bc\\\")\""
+#define SHELL_NOTE                                                                                         \
+  "  Command Prompt splits a call at & < > | ^ even inside its quotes: write them in strings as\n"       \
+  "  \\x26 \\x3C \\x3E \\x7C \\x5E, for example (or type the call at the - prompt, or in a case file):\n" \
+  "    hostsim.exe textsearch.dll \"xsr_InStrB(\\\"a\\x26b\\\", \\\"\\x26\\\")\"\n"
+#define INPUT_CODE_PAGE "the console's code page when typed at a console, else the ANSI code page"
 #else
 #define HOSTSIM "hostsim"
 #define EXAMPLE_CALL "hostsim textsearch.so 'xsr_StartInStrB(3, \"abcabc\", \"bc\")'"
+#define SHELL_NOTE ""
+#define INPUT_CODE_PAGE "code page 932 (Shift_JIS), as on a Japanese Windows"
 #endif
 
 const char kUsage[] =
@@ -41,10 +50,16 @@ const char kUsage[] =
     "  PLUGIN alone lists the interface version and the declarations it registered.\n"
     "  CALL is a call in the host language's syntax, one argument each, for example:\n"
     "    " EXAMPLE_CALL "\n"
-    "  - reads calls from standard input, one per line.\n"
+    "  In a string, \\xNN is the byte NN (hexadecimal), \\\" a double quote and \\\\ a backslash.\n"
+    SHELL_NOTE
+    "  - reads calls from standard input, one per line, up to its end or a line that begins with Ctrl+Z.\n"
     "  --check runs a case file of 'CALL => EXPECTED' lines ('#' comments, '@reload' for fresh state).\n"
+    "  Standard input and case files are read in " INPUT_CODE_PAGE ";\n"
+    "  after a UTF-8 byte-order mark, or with --sjis, in UTF-8. A two-byte character's second byte\n"
+    "  is never a backslash.\n"
     "  --trace prints every resolver request and host-service call to standard error.\n"
-    "  --sjis converts string literals from UTF-8 to Shift_JIS before each call.\n"
+    "  --sjis reads calls as UTF-8 and converts their strings' text to Shift_JIS before each call;\n"
+    "    \\xNN escapes are bytes and reach the plugin as they stand.\n"
     "  --version prints hostsim's version; --version-info prints a DLL's version resource (Windows).\n";
 
 constexpr int kExitFailedCases = 1;
@@ -67,12 +82,13 @@ struct Session {
     return plugin != nullptr;
   }
 
-  bool RunText(const std::string& text, std::string* output, std::string* error) {
+  // One call, written in codePage.
+  bool RunText(const std::string& text, unsigned codePage, std::string* output, std::string* error) {
     ParsedCall call;
     size_t consumed = 0;
-    if (!ParseCall(text, &call, &consumed, error)) return false;
+    if (!ParseCall(text, codePage, &call, &consumed, error)) return false;
     if (consumed != text.size()) {
-      *error = "unexpected text after the call: " + Excerpt(std::string_view(text).substr(consumed));
+      *error = "unexpected text after the call: " + Excerpt(std::string_view(text).substr(consumed), codePage);
       return false;
     }
     return RunCall(*plugin, call, sjis, output, error, ResultQuoting(stdout));
@@ -84,38 +100,31 @@ int ListPlugin(const Session& session) {
   if (plugin.declaredVersion) printf("interface version %d\n", int(plugin.version));
   else printf("interface version: none declared\n");
   for (const standin::RegisteredMethod& method : plugin.methods)
-    Print(stdout, std::string(method.record->declaration) + "\n", Encoding::kHost);
+    Print(stdout, std::string(method.record->declaration) + "\n", HostCodePage());
   for (const std::string& problem : plugin.problems) Print(stdout, "unreadable registration: " + problem + "\n");
   return 0;
 }
 
-// One line of the stream without its newline, NULs and all; false at the
-// end of the stream or on a read error (ferror tells which).
-bool ReadLine(FILE* stream, std::string* line) {
-  line->clear();
-  int c = EOF;
-  while ((c = getc(stream)) != EOF && c != '\n') line->push_back(char(c));
-  return c != EOF || !line->empty();
-}
-
 int RunCalls(Session& session, const std::vector<std::string>& calls) {
-  auto runOne = [&session](const std::string& text) {
-    std::string output, error;
-    if (!session.RunText(text, &output, &error)) return BadInput(error);
+  auto runOne = [&session](const std::string& text, unsigned codePage, std::string* error) {
+    std::string output;
+    if (!session.RunText(text, codePage, &output, error)) return false;
     if (!output.empty()) Print(stdout, output + "\n");
     fflush(stdout);
-    return 0;
+    return true;
   };
+  std::string error;
   for (const std::string& call : calls) {
     if (call != "-") {
-      if (int status = runOne(call)) return status;
+      if (!runOne(call, kUtf8CodePage, &error)) return BadInput(error);
       continue;
     }
+    InputLines input{stdin, session.sjis ? kUtf8CodePage : TypedCodePage(stdin)};
     std::string line;
-    while (ReadLine(stdin, &line)) {
-      line = TrimLine(line);
+    while (ReadInputLine(input, &line)) {
       if (line.empty()) continue;
-      if (int status = runOne(line)) return status;
+      if (!runOne(line, input.codePage, &error))
+        return BadInput(LineNamed("standard input", input.number, line, input.codePage) + ": " + error);
     }
     // A directory or a broken pipe must not pass for an empty list of calls.
     if (ferror(stdin)) return BadInput(std::string("cannot read standard input: ") + strerror(errno));
@@ -126,7 +135,7 @@ int RunCalls(Session& session, const std::vector<std::string>& calls) {
 int CheckCaseFile(Session& session, const std::string& caseFile) {
   std::vector<CaseLine> lines;
   std::string error;
-  if (!ReadCaseFile(caseFile, &lines, &error)) return BadInput(error);
+  if (!ReadCaseFile(caseFile, session.sjis ? kUtf8CodePage : HostCodePage(), &lines, &error)) return BadInput(error);
   int passed = 0, failed = 0;
   for (const CaseLine& line : lines) {
     const std::string where = caseFile + ":" + std::to_string(line.number);
@@ -135,19 +144,19 @@ int CheckCaseFile(Session& session, const std::string& caseFile) {
       continue;
     }
     std::string got;
-    if (!RunCall(*session.plugin, line.call, session.sjis, &got, &error)) return BadInput(where + ": " + error);
+    if (!RunCall(*session.plugin, line.call, session.sjis, &got, &error))
+      return BadInput(LineNamed(caseFile, line.number, line.written, line.codePage) + ": " + error);
     if (!line.expects) continue;
     if (got == line.expected) {
       ++passed;
       continue;
     }
     ++failed;
-    // The case file's own text is in its encoding, the rest in hostsim's.
-    const Encoding file = session.sjis ? Encoding::kUtf8 : Encoding::kHost;
+    // The case file's own text is in its code page, the rest in hostsim's.
     Print(stdout, where + ": FAILED ");
-    Print(stdout, line.written, file);
+    Print(stdout, line.written, line.codePage);
     Print(stdout, "\n    expected ");
-    Print(stdout, line.expected, file);
+    Print(stdout, line.expected, line.codePage);
     Print(stdout, ", got " + (got.empty() ? std::string("no result") : got) + "\n");
   }
   printf("%d passed, %d failed\n", passed, failed);
@@ -179,24 +188,10 @@ bool Arguments(int, char**, std::vector<std::string>* arguments, std::string* er
   return ok;
 }
 #else
-// Well-formed UTF-8 (no overlong form, surrogate or code point past
-// U+10FFFF) without U+FFFD.
+// Well-formed UTF-8 without U+FFFD.
 bool IsText(std::string_view bytes) {
-  for (size_t at = 0; at < bytes.size();) {
-    const uint8_t lead = uint8_t(bytes[at]);
-    const size_t size = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
-    if (size == 0 || at + size > bytes.size()) return false;
-    uint32_t point = size == 1 ? lead : lead & (0x7F >> size);
-    for (size_t i = 1; i < size; ++i) {
-      const uint8_t next = uint8_t(bytes[at + i]);
-      if ((next & 0xC0) != 0x80) return false;
-      point = point << 6 | (next & 0x3F);
-    }
-    static const uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (point < kSmallest[size] || point > 0x10FFFF || (point >= 0xD800 && point < 0xE000) || point == 0xFFFD)
-      return false;
-    at += size;
-  }
+  for (size_t at = 0, size = 0; at < bytes.size(); at += size)
+    if (const long point = DecodeUtf8(bytes.substr(at), &size); point < 0 || point == 0xFFFD) return false;
   return true;
 }
 
