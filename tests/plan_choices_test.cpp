@@ -242,10 +242,8 @@ std::vector<RuleCase> RuleCases() {
   return {
       {"false starts move the third", true, SearchMode::kFolded, " copy ", Repeated("COPYRIGHT ", 200000) + " copy ",
        &SearchEvents::thirdMoves},
-      {"a pair held beside two thirds takes one as its second", true, SearchMode::kFolded, "tic ",
-       Repeated("critical" + filler + "public " + filler, 1000000) + "tic ", &SearchEvents::trialsBegun},
-      {"the same, byte search", false, SearchMode::kExact, "tic ",
-       Repeated("critical" + filler + "public " + filler, 1000000) + "tic ", &SearchEvents::trialsBegun},
+      {"a pair held beside two thirds moves the third again and again", true, SearchMode::kFolded, "tic ",
+       Repeated("critical" + filler + "public " + filler, 1000000) + "tic ", &SearchEvents::thirdMoves},
       {"a common pair takes the third into the rounds", false, SearchMode::kExact, std::string(32, ' '),
        spaced + "w" + std::string(32, ' '), &SearchEvents::thirdIntoRounds},
       {"the same, character search", true, SearchMode::kExact, std::string(32, ' '),
@@ -289,10 +287,7 @@ TEST_P(PlanChoiceTest, EachRuleOfAScanFiresOnTheTextMadeForIt) {
     if (c.event) {
       EXPECT_GT(events.*c.event, 0u) << c.what;
     } else {
-      EXPECT_EQ(events.thirdMoves + events.trialsBegun + events.thirdIntoRounds + events.wholeIntoRounds +
-                    events.handOns,
-                0u)
-          << c.what;
+      EXPECT_EQ(events.thirdMoves + events.thirdIntoRounds + events.wholeIntoRounds + events.handOns, 0u) << c.what;
     }
     EXPECT_EQ(plan.pair.second, planned.second) << c.what;  // the plan is only read
     EXPECT_EQ(plan.pair.third, planned.third) << c.what;
@@ -328,7 +323,7 @@ TEST_P(PlanChoiceTest, APlanSearchedTwiceGivesTheSameEvents) {
   const SearchResult a = Search(plan, text.content(), n, &first), b = Search(plan, text.content(), n, &second);
   EXPECT_EQ(a.at, b.at);
   EXPECT_EQ(first.thirdMoves, second.thirdMoves);
-  EXPECT_EQ(first.trialsBegun, second.trialsBegun);
+  EXPECT_GT(first.thirdMoves, 0u);
 }
 
 // Bit i of a mask from bytes[0, 32) by a scalar rule.

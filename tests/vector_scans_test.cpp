@@ -411,105 +411,78 @@ TEST_P(VectorScanTest, FalseStartsMoveTheFilterToTheByteThatTellsThemApart) {
 
 // A pair that the text holds beside either of two thirds ("ic" of "tic ",
 // in "critical" and in "public "): the vote swings between them, and the
-// third it leaves takes the pair's second place. The answer stays the
-// leftmost, in the byte search as in the character search.
-TEST_P(VectorScanTest, AThirdThatTheVoteSwingsBackFromJoinsThePair) {
+// answer stays the leftmost, in the byte search as in the character search.
+TEST_P(VectorScanTest, APairHeldBesideTwoThirdsStillFindsTheLeftmost) {
   const std::string find = "tic ", filler(100, 'w');
   std::string text;
   while (text.size() < 1000000) text += "critical" + filler + "public " + filler;
   text += find;
   const uint32_t n = uint32_t(text.size());
   standin::GuardedString guardedText(text);
-  SearchPlan bytePlan = PlanByteSearch(Bytes(find), 4, n);
-  SearchPlan charPlan = PlanCharSearch(SearchMode::kFolded, Bytes(find), 4, nullptr, nullptr, n);
-  ASSERT_EQ(charPlan.pair.second, bytePlan.pair.second);
+  const SearchPlan bytePlan = PlanByteSearch(Bytes(find), 4, n);
+  const SearchPlan charPlan = PlanCharSearch(SearchMode::kFolded, Bytes(find), 4, nullptr, nullptr, n);
   SearchEvents byteEvents{}, charEvents{};
   EXPECT_EQ(Search(bytePlan, guardedText.content(), n, &byteEvents).at, n - 4);
   const SearchResult found = Search(charPlan, guardedText.content(), n, &charEvents);
   EXPECT_EQ(found.at, n - 4);
   EXPECT_EQ(found.chars, n - 4);
-  for (const SearchEvents& events : {byteEvents, charEvents}) {
-    EXPECT_GT(events.trialsBegun, 0u);
-    EXPECT_EQ(events.trialsUndone, 0u);
-  }
+  for (const SearchEvents& events : {byteEvents, charEvents}) EXPECT_GT(events.thirdMoves, 1u);
   CheckCharSearch(0, 1, text, find, "critical public");
 }
 
-// The pair's new second is judged by the scan's stops per byte over the
-// trial's span against those before it: no fewer, and the old second comes
-// back for the rest of the scan, where the vote swinging again changes
-// nothing.
-TEST(PairLearning, TheNewSecondStaysOnlyWhereTheScanStopsLessOften) {
-  const std::string find = "tic ";
-  const struct {
-    uint32_t stopsDuringTrial;  // before it: 20 in 2000 bytes
-    bool kept;
-  } kCases[] = {{100, true}, {2000, true}, {2622, false}, {5000, false}};
-  for (const auto& c : kCases) {
-    const SearchPlan plan = PlanCharSearch(SearchMode::kFolded, Bytes(find), 4, nullptr, nullptr, 1u << 24);
-    const RarePair start = plan.pair;
-    ASSERT_EQ(start.third, 0u);  // t: the vote moves it to the space and back
-    PairLearning learning;
-    StartLearning(learning, plan.pair, false);
-    BeginFilterScan(learning, 0);
-    const RarePair& pair = learning.pair;
-    auto vote = [&](uint32_t offset, uint32_t at) {
-      for (uint32_t k = 0; k < PairLearning::kVoters; ++k) NoteFalseStart(learning, offset);
-      LearnAfterBlock(learning, plan.pattern, at);
-    };
-    vote(3, 1000);
-    ASSERT_EQ(pair.third, 3u);
-    EXPECT_EQ(learning.secondStage, SecondStage::kHeld);
-    learning.stops = 20;
-    vote(0, 2000);
-    ASSERT_EQ(pair.second, 3u);
-    ASSERT_EQ(pair.third, 0u);
-    EXPECT_EQ(learning.secondStage, SecondStage::kOnTrial);
-    learning.stops += c.stopsDuringTrial;
-    LearnAfterBlock(learning, plan.pattern, 2000 + PairLearning::kTrialSpan);
-    EXPECT_EQ(pair.second, c.kept ? 3u : start.second) << c.stopsDuringTrial;
-    EXPECT_EQ(learning.secondStage, c.kept ? SecondStage::kHeld : SecondStage::kSettled) << c.stopsDuringTrial;
-    if (!c.kept) {
-      const uint32_t after = 2000 + PairLearning::kTrialSpan;
-      vote(3, after + 100);  // too long after the last vote: starts a new one
-      EXPECT_EQ(pair.third, 0u) << "votes spread over more than the vote's span moved the third";
-      vote(3, after + 200);
-      ASSERT_EQ(pair.third, 3u);
-      vote(0, after + 300);
-      EXPECT_EQ(pair.third, 0u);
-      EXPECT_EQ(pair.second, start.second) << c.stopsDuringTrial;
-    }
-  }
-}
-
-// A trial still open when the rounds take the third in is undone: the next
-// scan's vote starts afresh and could not judge it. Fruitless stops spread
-// wider than their span change nothing.
-TEST(PairLearning, TakingTheThirdIntoTheRoundsUndoesAnOpenTrial) {
+// The vote's rules on their own: a majority of 64 false starts within the
+// vote's span moves the third; spread wider, or onto the pair, it moves
+// nothing. Fruitless stops take the third into the rounds only where they
+// come within their span.
+TEST(PairLearning, TheVoteMovesTheThirdOnlyWithinItsSpan) {
   const std::string find = "tic ";
   const SearchPlan plan = PlanCharSearch(SearchMode::kFolded, Bytes(find), 4, nullptr, nullptr, 1u << 24);
+  ASSERT_EQ(plan.pair.third, 0u);  // t
   PairLearning learning;
   StartLearning(learning, plan.pair, false);
   BeginFilterScan(learning, 0);
   auto vote = [&](uint32_t offset, uint32_t at) {
     for (uint32_t k = 0; k < PairLearning::kVoters; ++k) NoteFalseStart(learning, offset);
-    LearnAfterBlock(learning, plan.pattern, at);
+    return LearnAfterBlock(learning, plan.pattern, at);
   };
-  vote(3, 1000);
-  vote(0, 2000);
-  ASSERT_EQ(learning.secondStage, SecondStage::kOnTrial);
-  ASSERT_NE(learning.pair.second, plan.pair.second);
-  uint32_t at = 2000 + 2 * PairLearning::kFruitlessSpan;  // the count began at 0: too long ago
-  for (uint32_t k = 0; k < PairLearning::kFruitlessStops; ++k) EXPECT_FALSE(NoteFruitlessStop(learning, plan.pattern, at));
+  EXPECT_FALSE(vote(3, 1000));
+  EXPECT_EQ(learning.pair.third, 3u);
+  vote(0, 1000 + PairLearning::kVoteSpan + 1);  // too long after the last vote: starts a new one
+  EXPECT_EQ(learning.pair.third, 3u) << "votes spread over more than the vote's span moved the third";
+  vote(plan.pair.first, 1000 + PairLearning::kVoteSpan + 100);
+  EXPECT_EQ(learning.pair.third, 3u) << "a vote moved the third onto the pair";
+  vote(0, 1000 + PairLearning::kVoteSpan + 200);
+  EXPECT_EQ(learning.pair.third, 0u);
+  EXPECT_EQ(learning.pair.second, plan.pair.second);  // the pair never moves
+  EXPECT_EQ(learning.events.thirdMoves, 2u);
+
+  uint32_t at = 2 * PairLearning::kFruitlessSpan;  // the count began at 0: too long ago
+  for (uint32_t k = 0; k < PairLearning::kFruitlessStops; ++k) EXPECT_FALSE(NoteFruitlessStop(learning, at));
   EXPECT_EQ(learning.rounds, Rounds::kPair);
   bool intoRounds = false;
-  for (uint32_t k = 0; k < PairLearning::kFruitlessStops; ++k)
-    intoRounds = NoteFruitlessStop(learning, plan.pattern, at += 64);
+  for (uint32_t k = 0; k < PairLearning::kFruitlessStops; ++k) intoRounds = NoteFruitlessStop(learning, at += 64);
   EXPECT_TRUE(intoRounds);
   EXPECT_EQ(learning.rounds, Rounds::kPairAndThird);
-  EXPECT_EQ(learning.pair.second, plan.pair.second);
-  EXPECT_EQ(learning.secondStage, SecondStage::kHeld);
-  EXPECT_EQ(learning.events.trialsUndone, 1u);
+}
+
+// Dense false starts, vote after vote, take a short pattern's rounds to the
+// whole pattern; a pattern too long for them keeps its pair.
+TEST(PairLearning, DenseFalseStartsTakeTheWholePatternIntoTheRounds) {
+  const std::string find = "searched";
+  for (bool fits : {true, false}) {
+    const SearchPlan plan = PlanByteSearch(Bytes(find), 8, 1u << 24);
+    PairLearning learning;
+    StartLearning(learning, plan.pair, fits);
+    BeginFilterScan(learning, 0);
+    bool whole = false;
+    uint32_t at = 0;
+    for (uint32_t v = 0; v < PairLearning::kDenseVotes && !whole; ++v) {
+      for (uint32_t k = 0; k < PairLearning::kVoters; ++k) NoteFalseStart(learning, 1 + k % 3);
+      whole = LearnAfterBlock(learning, plan.pattern, at += PairLearning::kDenseVoteSpan);
+      EXPECT_TRUE(whole == (fits && v + 1 == PairLearning::kDenseVotes)) << "vote " << v;
+    }
+    EXPECT_EQ(learning.rounds == Rounds::kWholePattern, fits);
+  }
 }
 
 // A pattern of common bytes whose pair agrees all over the text while the

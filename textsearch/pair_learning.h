@@ -4,33 +4,19 @@
 // stops. Each search owns one record (search_plan.cpp starts it from the
 // plan), the filter's scans update it (vector_scans.inc), and the plan itself
 // is never changed. All the rules, their states and their numbers are here.
+//
+// A rule that once stood here is gone: where the vote swung back to the
+// third it had just left, that third took the place of the pair's second, on
+// trial for 256 KiB. Measured over every needle of both corpora against the
+// same code without it, it made no difference at the median (1.00, each
+// method and corpus), won on some needles (1.6 at best) and lost as much on
+// others (0.58 at worst, the periodic "es ies i" in English text).
 #pragma once
 
 #include <stdint.h>
 
 #include "textsearch/search_plan.h"
 #include "textsearch/vector_scans.h"
-
-// The pair's second offset, which the vote over false starts may replace.
-enum class SecondStage : uint8_t {
-  // The plan's second, or one a trial kept. Where the vote swings back to
-  // the third it has just left, the pair itself is what the text holds too
-  // often, beside either third: the case-blind "tic " has the pair "ic",
-  // whose false starts are "tic" without the space (critical) and "ic "
-  // without the t (public ), and a search of English text moved its third
-  // 257 times. The third being left then takes the second's place.
-  kHeld,
-  // A new second, judged after kTrialSpan bytes: kept where the scan stops
-  // less often per byte than before it, else the old second comes back. Over
-  // English text, case-blind, the new second made "tic " 1.6 times as fast,
-  // "ogra" and "IESIES..." 1.3; kept without the trial, it cost "HETHER"
-  // (whose pair lost its R) and "t/ho" a tenth, which the trial gives back.
-  // A trial judged by the false starts instead never undid HETHER's change:
-  // its false starts became rarer while its stops grew 2.4 times as common.
-  kOnTrial,
-  // A trial failed: the second stays for the rest of this filter scan.
-  kSettled,
-};
 
 // What the filter's rounds compare.
 enum class Rounds : uint8_t {
@@ -57,9 +43,6 @@ enum class Rounds : uint8_t {
 // read these counts, no timing.
 struct SearchEvents {
   uint32_t thirdMoves;       // the vote moved the third
-  uint32_t trialsBegun;      // a third took the second's place
-  uint32_t trialsKept;       // the new second stopped the scan less often
-  uint32_t trialsUndone;     // the old second came back
   uint32_t thirdIntoRounds;  // the rounds began to compare the third
   uint32_t wholeIntoRounds;  // the rounds began to compare the whole pattern
   uint32_t handOns;          // the filter gave up to Two-Way for a window
@@ -77,32 +60,23 @@ struct PairLearning {
   // thirds of the speed they have with 64 KiB; no needle of the corpora
   // measured slower for the wider span.
   static constexpr uint32_t kVoters = 64, kVoteSpan = 1024 * kVoters;
-  static constexpr uint32_t kTrialSpan = 256 * 1024;
   // One false start in 64 bytes, four votes running.
   static constexpr uint32_t kDenseVoteSpan = 64 * kVoters, kDenseVotes = 4;
   // A stop in 16 rounds, 64 times over.
   static constexpr uint32_t kFruitlessStops = 64, kFruitlessSpan = kFruitlessStops * 16 * kFilterRound;
-  static constexpr uint32_t kNone = ~0u;
 
   RarePair pair;  // as the filter compares it now: the plan's at the start
   Rounds rounds;
-  SecondStage secondStage;
+  bool wholePatternFits;  // the plan has rounds that compare the pattern whole
   // The vote, begun afresh by each filter scan (after a hand-on or a change
   // of rounds the text ahead may differ).
   uint32_t voteSince, voters, votedOffset, votes;
-  uint32_t thirdBefore;  // the third the vote last moved away from
-  uint32_t denseVotes;   // the votes in a row whose false starts came densely
-  bool wholePatternFits;  // the pattern has rounds that compare it whole
-  // The stops of this filter scan since scanBegin: a round broken off, and
-  // each block of candidates after it. A trial from trialFrom weighs those
-  // after it against stopsBefore; replacedSecond is the second to restore.
-  uint32_t scanBegin, stops, trialFrom, stopsBefore, replacedSecond;
+  uint32_t denseVotes;  // the votes in a row whose false starts came densely
   // The stops that came to nothing since fruitlessSince.
   uint32_t fruitlessSince, fruitless;
   SearchEvents events;
 };
 
-// wholePatternFits: the plan has rounds that compare the pattern whole.
 void StartLearning(PairLearning& learning, const RarePair& pair, bool wholePatternFits);
 void BeginFilterScan(PairLearning& learning, uint32_t at);
 
@@ -116,29 +90,26 @@ inline void NoteFalseStart(PairLearning& learning, uint32_t disagreement) {
 
 // Gives true where the rounds are to compare the whole pattern from now on.
 bool CountVotes(PairLearning& learning, const SearchPattern& pattern, uint32_t at);
-// After a block of candidates at `at`: where the vote is full or a trial's
-// span is over, they are counted, and the pair may change. True where the
-// rounds are to compare the whole pattern from now on (rounds is then
-// kWholePattern).
+// After a block of candidates at `at`: where the vote is full, it is
+// counted, and the third may move. True where the rounds are to compare the
+// whole pattern from now on (rounds is then kWholePattern).
 inline bool LearnAfterBlock(PairLearning& learning, const SearchPattern& pattern, uint32_t at) {
-  return (learning.voters >= PairLearning::kVoters ||
-          (learning.secondStage == SecondStage::kOnTrial && at - learning.trialFrom >= PairLearning::kTrialSpan)) &&
-         CountVotes(learning, pattern, at);
+  return learning.voters >= PairLearning::kVoters && CountVotes(learning, pattern, at);
 }
 
-void TakeTheThirdIntoTheRounds(PairLearning& learning, const SearchPattern& pattern);
 // A stop at `at` whose candidates the third turned every one away (or, in a
 // character search, that stood only on second bytes): true where
 // kFruitlessStops such stops came within kFruitlessSpan bytes, and the
-// rounds are to compare the third from now on (rounds is kPairAndThird). A
-// trial still open is undone then, since the next scan's vote starts afresh.
-// Inline but for the rare change: a call on every count would take the
-// filter's vector registers.
-inline bool NoteFruitlessStop(PairLearning& learning, const SearchPattern& pattern, uint32_t at) {
+// rounds are to compare the third from now on (rounds is kPairAndThird).
+// Inline: a call on every count would take the filter's vector registers.
+inline bool NoteFruitlessStop(PairLearning& learning, uint32_t at) {
   if (++learning.fruitless < PairLearning::kFruitlessStops) return false;
   const bool tooMany = at - learning.fruitlessSince <= PairLearning::kFruitlessSpan;
   learning.fruitless = 0;
   learning.fruitlessSince = at;
-  if (tooMany) TakeTheThirdIntoTheRounds(learning, pattern);
+  if (tooMany) {
+    learning.rounds = Rounds::kPairAndThird;
+    ++learning.events.thirdIntoRounds;
+  }
   return tooMany;
 }

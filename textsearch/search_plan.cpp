@@ -88,7 +88,9 @@ RarePair ChooseRarePair(const SearchPattern& p) {
   pair.first = offsets.first;
   pair.firstCaseBit = CaseBitAt(p, offsets.first);
   pair.firstByte = WantedAt(p, offsets.first);
-  SetPairSecond(pair, p, offsets.second);
+  pair.second = offsets.second;
+  pair.secondCaseBit = CaseBitAt(p, offsets.second);
+  pair.secondByte = WantedAt(p, offsets.second);
   SetPairThird(pair, p, offsets.third);
   return pair;
 }
@@ -285,12 +287,6 @@ FilterScans FilterFor(const VectorScans& scans, bool characters, SearchMode mode
 }
 
 }  // namespace
-
-void SetPairSecond(RarePair& pair, const SearchPattern& p, uint32_t offset) {
-  pair.second = offset;
-  pair.secondCaseBit = CaseBitAt(p, offset);
-  pair.secondByte = WantedAt(p, offset);
-}
 
 void SetPairThird(RarePair& pair, const SearchPattern& p, uint32_t offset) {
   pair.third = offset;

@@ -61,7 +61,6 @@ struct RarePair {
   uint8_t firstByte, secondByte, thirdByte;  // as wanted: (byte | case bit)
   uint8_t firstCaseBit, secondCaseBit, thirdCaseBit;
 };
-void SetPairSecond(RarePair& pair, const SearchPattern& pattern, uint32_t offset);
 void SetPairThird(RarePair& pair, const SearchPattern& pattern, uint32_t offset);
 
 struct SearchPlan;
