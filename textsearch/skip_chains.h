@@ -1,5 +1,5 @@
 // The skip-table scan, for long patterns that skip far: Horspool's fast skip
-// over g_skipTable, and at a text byte whose entry is 0 a backward compare
+// over the plan's skip table, and at a text byte whose entry is 0 a backward compare
 // that shifts by the bad-character rule. On long ranges eight copies of the
 // one chain run side by side over consecutive parts, because a single chain
 // is bound by the latency of its load-load-add step, not by the work in it.
