@@ -889,11 +889,11 @@ CASE_WORDS = {
     ("worst", "unit100_8192"): ("the text's first 8,191 bytes + `!` (8,192 bytes)",
                                 "a unit of 100 random letters `a`–`p` repeated to 16 MiB",
                                 "テキストの先頭 8,191 バイト + `!`（8,192 バイト）",
-                                "`a`〜`p` の無作為な 100 文字を 16 MiB まで繰り返したもの"),
+                                "`a`～`p` の無作為な 100 文字を 16 MiB まで繰り返したもの"),
     ("worst", "letters16_1024"): ("1,024 random letters `a`–`p`", "16 MiB of random letters `a`–`p`",
-                                  "`a`〜`p` の無作為な 1,024 文字", "`a`〜`p` を無作為に 16 MiB 並べたもの"),
+                                  "`a`～`p` の無作為な 1,024 文字", "`a`～`p` を無作為に 16 MiB 並べたもの"),
     ("worst", "letters16_8192"): ("8,192 random letters `a`–`p`", "16 MiB of random letters `a`–`p`",
-                                  "`a`〜`p` の無作為な 8,192 文字", "`a`〜`p` を無作為に 16 MiB 並べたもの"),
+                                  "`a`～`p` の無作為な 8,192 文字", "`a`～`p` を無作為に 16 MiB 並べたもの"),
     ("worst", "copies8"): ("`searched`", "copies of `searched` to 16 MiB, each with one letter changed",
                            "`searched`", "`searched` を 16 MiB まで並べ、それぞれ 1 文字だけ変えたもの"),
     ("adv", "a_first"): ("`b` + `a` × {m1}", "`a` repeated", "`b` + `a` × {m1}", "`a` の繰り返し"),
@@ -1008,9 +1008,9 @@ def render_guide(f, ja):
         intro = (f"{f['cpu']}（ほかの処理と共用のマシン）の 1 スレッドで、プラグインの {level} のコードを使って"
                  f"測った値です。DLL は Linux 上の {wine} で実行した textsearch.dll、.so は同じコードを Linux 用に"
                  "ビルドしたものです。数値は 1 秒あたりに処理するテキストのギガバイト数です。検索文字列はテキストの"
-                 "末尾にだけ置いてあり、テキスト全体を読みます。英語と日本語のテキストから無作為に切り出した"
-                 "検索文字列について、検索文字列の長さごとに中央値を求め、最も遅い長さから最も速い長さまでの"
-                 "範囲を示します。")
+                 "末尾にだけ置いてあるので、検索はテキスト全体を読みます。検索文字列は英語と日本語のテキストから"
+                 "無作為に切り出し、その長さごとに中央値を求めました。範囲は、最も遅い長さの値から最も速い長さの"
+                 "値までです。")
         header = f"| メソッドと検索文字列 | テキスト | {cache}（キャッシュ内）、DLL | {cache}、.so | {large}、DLL | {large}、.so |"
     else:
         intro = (f"Measured on {f['cpu']} (one thread; the machine is shared with other work), with the plugin "
@@ -1039,10 +1039,10 @@ def render_guide(f, ja):
     small = f["small_ns"]
     ns = lambda key: between(small.get(key), ja, lambda v: f"{v:.0f}")
     if ja:
-        paragraphs.append(f"64 バイトの文字列での 1 回の呼び出しは、DLL でバイト単位の検索が {ns('bytes_wine')} ナノ秒、"
-                          f"文字単位の検索が {ns('characters_wine')} ナノ秒です（.so ではそれぞれ {ns('bytes_linux')} "
-                          f"ナノ秒と {ns('characters_linux')} ナノ秒）。文字単位の検索の時間には、ホストを通じて両方の"
-                          "文字列をロック・アンロックする時間も含まれます。")
+        paragraphs.append(f"64 バイトの文字列に対する 1 回の呼び出しにかかる時間は、DLL ではバイト単位の検索で "
+                          f"{ns('bytes_wine')} ナノ秒、文字単位の検索で {ns('characters_wine')} ナノ秒です（.so では"
+                          f"それぞれ {ns('bytes_linux')} ナノ秒と {ns('characters_linux')} ナノ秒）。文字単位の検索の"
+                          "時間には、ホストを通じて両方の文字列をロックし、アンロックする時間も含まれます。")
     else:
         paragraphs.append(f"A call on a 64-byte string takes {ns('bytes_wine')} nanoseconds for the byte searches and "
                           f"{ns('characters_wine')} for the character searches with the DLL ({ns('bytes_linux')} and "
@@ -1052,9 +1052,9 @@ def render_guide(f, ja):
     if sse2:
         if ja:
             paragraphs.append("AVX2 のないプロセッサーでは、プラグインは SSE2 のコードを使います。SSE2 のコードだけを"
-                              "使うようにビルドしたもので同じ検索を測ると、AVX2 のコードと比べて時間は中央値で "
-                              f"{times(sse2['median'], True)}、最大で {bound(sse2['worst'], True)}かかりました"
-                              f"（{'DLL' if sse2['dll'] else '.so'}）。")
+                              "使うようにビルドしたもので同じ検索を測ると、AVX2 のコードと比べて中央値で "
+                              f"{times(sse2['median'], True)}、最大で {bound(sse2['worst'], True)}の時間がかかり"
+                              f"ました（{'DLL' if sse2['dll'] else '.so'}）。")
         else:
             paragraphs.append("On a processor without AVX2 the plugin runs its SSE2 code: the build held to SSE2 "
                               f"takes {times(sse2['median'], False)} as long as the AVX2 code on the same searches "
@@ -1063,8 +1063,8 @@ def render_guide(f, ja):
         worst, held = bound(f["worst_ratio"], ja), f.get("worst_ratio_sse2")
         level = f["simd_level"]
         if ja:
-            paragraphs.append(slowest_sentences(f, True) + "検索が遅くなるよう意図的に作ったテキストでも、1 バイト"
-                              "あたりの処理時間は、同じ大きさの無作為なバイト列に対する同じ呼び出しの、"
+            paragraphs.append(slowest_sentences(f, True) + "検索が遅くなるように作ったテキストでも、1 バイト"
+                              "あたりの処理時間は、同じ大きさの無作為なバイト列に対する同じ呼び出しと比べて、"
                               f"{level} のコードで {worst}以内" +
                               (f"、SSE2 のコードだけを使うようにビルドしたもので {bound(held, True)}以内" if held else "") +
                               "でした（DLL、.so とも）。")
@@ -1079,10 +1079,11 @@ def render_guide(f, ja):
         count = f"{loop['matches']:,}" if loop.get("matches") else "–"
         t = lambda key: duration(loop.get(key), ja)
         if ja:
-            paragraphs.append(f"日本語のテキストの先頭 {loop['text_mib']} MiB にある「ファイル」（{count} 個）を、一致の"
-                              "直後から次の検索を始めるループですべてたどると、DLL で `xsr_StartInStr` は "
-                              f"{t('StartInStr_wine')}、`xsr_StartInStrB` は {t('StartInStrB_wine')}かかりました"
-                              f"（.so ではそれぞれ {t('StartInStr_linux')}と {t('StartInStrB_linux')}）。")
+            paragraphs.append(f"日本語のテキストの先頭 {loop['text_mib']} MiB には、「ファイル」が {count} 個あります。"
+                              "一致の直後から次の検索を始めるループでこれをすべてたどると、DLL では "
+                              f"`xsr_StartInStr` で {t('StartInStr_wine')}、`xsr_StartInStrB` で "
+                              f"{t('StartInStrB_wine')}かかりました（.so ではそれぞれ {t('StartInStr_linux')}と "
+                              f"{t('StartInStrB_linux')}）。")
         else:
             paragraphs.append(f"A loop over all {count} matches of ファイル in the first {loop['text_mib']} MiB of a "
                               "Japanese text, each search starting just after the last match, takes "
