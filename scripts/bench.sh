@@ -124,7 +124,8 @@ for c in en ja; do
 done
 parts+=("textsearch:^cache/")
 for family in a_first a_last ab_first ab_last sjis_last sjis_mid; do parts+=("textsearch:^adv/$family/"); done
-for family in chain4096 chain8192 chain300 chain_chars handon dense_8140 dense_verified; do
+for family in chain4096 chain8192 chain300 chain_chars handon dense_8140 dense_verified unit100_8192 letters16_1024 \
+              letters16_8192 copies8; do
   parts+=("textsearch:^worst/$family/")
 done
 parts+=("textsearch:^dense/" "textsearch:^loop/" "textsearch:^small/")
