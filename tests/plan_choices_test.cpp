@@ -69,9 +69,9 @@ SearchPlan Plan(bool characters, SearchMode mode, const uint8_t* pattern, uint32
 
 // Bytes that the usual text almost never holds, so that a long pattern of
 // them skips far.
-std::string RareBytes(uint32_t m) {
+std::string RareBytes(uint32_t m, uint32_t values = 8) {
   std::string s;
-  for (uint32_t i = 0; i < m; ++i) s.push_back(char(0x01 + i % 8));
+  for (uint32_t i = 0; i < m; ++i) s.push_back(char(0x01 + i % values));
   return s;
 }
 
@@ -127,8 +127,14 @@ TEST_P(PlanChoiceTest, EachPatternAndRangeTakesItsPath) {
        0},
       {"characters, verified", true, SearchMode::kFoldedVerified, "\x83" "aa", 129, ScanPath::kPairFilter,
        Filter::kFoldedChars, 0},
-      {"256 bytes that skip far", false, SearchMode::kExact, RareBytes(256), longRange, ScanPath::kPairFilter,
-       Filter::kBytes, 0},
+      {"256 bytes of 17 values that skip far", false, SearchMode::kExact, RareBytes(256, 17), longRange,
+       ScanPath::kPairFilter, Filter::kBytes, 0},
+      {"256 bytes of 16 values that skip far", false, SearchMode::kExact, RareBytes(256, 16), longRange,
+       ScanPath::kSkipChains, Filter::kBytes, skip_chains::kChains},
+      {"65 bytes of 8 values that skip far", false, SearchMode::kExact, RareBytes(65), longRange,
+       ScanPath::kSkipChains, Filter::kBytes, skip_chains::kChains},
+      {"64 bytes of 8 values that skip far", false, SearchMode::kExact, RareBytes(64), longRange,
+       ScanPath::kPairFilter, Filter::kBytes, 0},
       {"300 bytes that skip far", false, SearchMode::kExact, RareBytes(300), longRange, ScanPath::kSkipChains,
        Filter::kBytes, skip_chains::kChains},
       {"300 bytes, range a byte short of a chain's part", false, SearchMode::kExact, RareBytes(300), chainsPart - 1,

@@ -19,6 +19,17 @@ namespace {
 // end): the AVX2 filter runs at 33-38 GB/s at every length to 256, the chains
 // at 11-36, bound by the latency of their steps and by their candidates.
 constexpr uint32_t kShortPattern = 256;
+// But a pattern of more than kFewBytesPattern bytes with no more than
+// kFewBytes distinct values (a periodic one: "es ies i" repeated, 256 × n)
+// takes the chains too where its table skips far: it lacks the text's other
+// bytes, so the chains shift by nearly its length and leave most of the
+// text unread, while the filter reads every byte. Over the periodic needles
+// of 128 and 256 bytes the chains ran 1.9 to 3.4 times as fast, and the
+// needles cut at random, which hold more values, kept the filter (through
+// the chains they ran at a third to nine tenths of its speed). From 25 bytes
+// on, the periodic needles of 64 bytes gained 1.4 times, but a needle of 64
+// cut at random, with as few values, lost a quarter.
+constexpr uint32_t kFewBytesPattern = 64, kFewBytes = 16;
 
 // Ranges this short skip the plan's choices: choosing a rare pair reads the
 // whole pattern three times, which on a 64-byte Source cost more than the
@@ -275,6 +286,18 @@ uint32_t FindWithChains(const SearchPlan& plan, const uint8_t* text, uint32_t n,
   return found;
 }
 
+// How many distinct byte values pattern[0, m) holds.
+uint32_t DistinctBytes(const uint8_t* pattern, uint32_t m) {
+  uint32_t seen[8] = {}, count = 0;
+  for (uint32_t i = 0; i < m; ++i) {
+    uint32_t& word = seen[pattern[i] >> 5];
+    const uint32_t bit = 1u << (pattern[i] & 31);
+    count += (word & bit) == 0;
+    word |= bit;
+  }
+  return count;
+}
+
 // The filter's bodies for the pattern: a byte search has one kind; a
 // character search its own for a one-byte pattern (which needs no pair, and
 // whose one test a block stays to the match: vector_scans.inc), and each
@@ -331,9 +354,11 @@ void SetPairThird(RarePair& pair, const SearchPattern& p, uint32_t offset) {
   // A character search reads every byte before its match anyway, to count
   // the characters, so the chains' skips would buy it nothing; the filter
   // counts them in the same pass. A pattern up to kShortPattern runs faster
-  // through the filter, and a range shorter than one chain's part would run
-  // a single chain, which is no faster than the filter.
-  if (characters || m <= kShortPattern || rangeLength < skip_chains::PartLength(m)) return plan;
+  // through the filter but for a periodic one (kFewBytes), and a range
+  // shorter than one chain's part would run a single chain, which is no
+  // faster than the filter.
+  if (characters || rangeLength < skip_chains::PartLength(m)) return plan;
+  if (m <= kShortPattern && (m <= kFewBytesPattern || DistinctBytes(pattern, m) > kFewBytes)) return plan;
   BuildExactSkipTable(plan.skipTable, pattern, m);
   // A table that skips little leaves the chains slower than the filter.
   if (!SkipTableSkipsFar(plan.skipTable, pattern, m)) return plan;
