@@ -325,26 +325,19 @@ def worst_ratio(r, family, impl, platform):
     return th / nh / (tr / nr) if th and tr and nh and nr else None
 
 
-def worst_cases(r, platforms=PLATFORMS):
+def worst_memchr_ratio(r, family, impl, platform):
+    """The call's speed over the hostile text over memchr's reading the same text."""
+    return r.speedup(("worst", family, "hostile", impl, platform), ("worst", family, "hostile", "memchr_text", platform))
+
+
+def worst_cases(r, platforms=PLATFORMS, ratio_of=worst_ratio):
+    """ratio_of each worst case, every method of ours on each platform."""
     cases = []
     for platform in platforms:
         for family in WORST:
             for impl in r.impls("worst", family, "hostile", platform):
                 if ours(impl):
-                    cases.append((worst_ratio(r, family, impl, platform),
-                                  f"{family} {METHOD_TEXT.get(impl, impl)}, {PLATFORM_TEXT[platform]}"))
-    return cases
-
-
-def worst_memchr_cases(r, platforms=PLATFORMS):
-    """Each worst case's speed over memchr's reading the same text, every method of ours."""
-    cases = []
-    for platform in platforms:
-        for family in WORST:
-            for impl in r.impls("worst", family, "hostile", platform):
-                if ours(impl):
-                    cases.append((r.speedup(("worst", family, "hostile", impl, platform),
-                                            ("worst", family, "hostile", "memchr_text", platform)),
+                    cases.append((ratio_of(r, family, impl, platform),
                                   f"{family} {METHOD_TEXT.get(impl, impl)}, {PLATFORM_TEXT[platform]}"))
     return cases
 
@@ -390,7 +383,7 @@ def goals(r):
          "length, every method, both modes, both builds, both vector levels", 20.0,
          Check(worst_cases(r), lower_is_better=True))
     goal("7. worst cases: every one ≥ 0.1× memchr over the same text, every method, both modes, both builds, both "
-         "vector levels", 0.1, Check(worst_memchr_cases(r)))
+         "vector levels", 0.1, Check(worst_cases(r, ratio_of=worst_memchr_ratio)))
     return table(["goal", "figure", "where", "worst", "median", "cases", "verdict"], rows)
 
 
@@ -534,12 +527,10 @@ def worst_table(r):
             if not ours(impl):
                 continue
             g = lambda kind: fmt(r.gbps("worst", family, kind, impl), 3)
-            memchr = lambda p: ratio(r.speedup(("worst", family, "hostile", impl, p),
-                                               ("worst", family, "hostile", "memchr_text", p)))
             rows.append([family, METHOD_TEXT.get(impl, impl), g("hostile"), g("random"),
                          fmt(r.gbps("worst", family, "hostile", "memchr_text")),
                          *[ratio(worst_ratio(r, family, impl, p)) for p in PLATFORMS],
-                         *[memchr(p) for p in PLATFORMS]])
+                         *[ratio(worst_memchr_ratio(r, family, impl, p)) for p in PLATFORMS]])
     legend = "".join(f"- {f}: {WORST_TEXT[f]}\n" for f in WORST)
     return legend + "\n" + table(["family", "method", "hostile .so GB/s", "random .so GB/s", "memchr, reading",
                                   *[f"÷ random, {PLATFORM_TEXT[p]}" for p in PLATFORMS],
