@@ -36,6 +36,13 @@ using V = Sse2Ops;
 namespace avx2_body {
 using V = Avx2Ops;
 #include "textsearch/vector_scans.inc"
+// The masks of the 32 bytes at p, out of line: the tests that call them are
+// compiled for SSE2, and an AVX2 function inlined there would not build.
+__attribute__((noinline)) uint32_t LeadMaskAt(const uint8_t* p) { return LeadMask(V::Load(p)); }
+__attribute__((noinline)) uint32_t TrailMaskAt(const uint8_t* p) { return TrailMask(V::Load(p)); }
+__attribute__((noinline)) uint32_t SecondByteMaskAt(const uint8_t* p, uint32_t& carry) {
+  return SecondByteMask(V::Load(p), carry);
+}
 }  // namespace avx2_body
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -395,27 +402,10 @@ struct Sse2Body {
 
 TEST(ByteClasses, Sse2MasksAgreeWithTheScalarClasses) { CheckByteClasses<Sse2Body>("SSE2"); }
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,popcnt"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,popcnt")
-#endif
-__attribute__((noinline)) uint32_t Avx2LeadMask(const uint8_t* p) { return avx2_body::LeadMask(Avx2Ops::Load(p)); }
-__attribute__((noinline)) uint32_t Avx2TrailMask(const uint8_t* p) { return avx2_body::TrailMask(Avx2Ops::Load(p)); }
-__attribute__((noinline)) uint32_t Avx2SecondByteMask(const uint8_t* p, uint32_t& carry) {
-  return avx2_body::SecondByteMask(Avx2Ops::Load(p), carry);
-}
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
-
 struct Avx2Body {
-  static uint32_t LeadMask(const uint8_t* p) { return Avx2LeadMask(p); }
-  static uint32_t TrailMask(const uint8_t* p) { return Avx2TrailMask(p); }
-  static uint32_t SecondByteMask(const uint8_t* p, uint32_t& carry) { return Avx2SecondByteMask(p, carry); }
+  static uint32_t LeadMask(const uint8_t* p) { return avx2_body::LeadMaskAt(p); }
+  static uint32_t TrailMask(const uint8_t* p) { return avx2_body::TrailMaskAt(p); }
+  static uint32_t SecondByteMask(const uint8_t* p, uint32_t& carry) { return avx2_body::SecondByteMaskAt(p, carry); }
 };
 
 TEST(ByteClasses, Avx2MasksAgreeWithTheScalarClasses) {
