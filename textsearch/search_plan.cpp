@@ -301,12 +301,15 @@ uint32_t DistinctBytes(const uint8_t* pattern, uint32_t m) {
 // The filter's bodies for the pattern: a byte search has one kind; a
 // character search its own for a one-byte pattern (which needs no pair, and
 // whose one test a block stays to the match: vector_scans.inc), and each
-// exact or case-blind.
+// exact or case-blind. A pattern longer than the head has no rounds that
+// compare it whole.
 FilterScans FilterFor(const VectorScans& scans, bool characters, SearchMode mode, uint32_t m) {
-  if (!characters) return scans.bytes;
   const bool caseBlind = mode != SearchMode::kExact;
-  if (m == 1) return caseBlind ? scans.oneFoldedChar : scans.oneChar;
-  return caseBlind ? scans.foldedChars : scans.chars;
+  FilterScans filter = !characters ? scans.bytes
+                       : m == 1    ? (caseBlind ? scans.oneFoldedChar : scans.oneChar)
+                                   : (caseBlind ? scans.foldedChars : scans.chars);
+  if (m > kWholePatternBytes) filter.wholeRounds = nullptr;
+  return filter;
 }
 
 }  // namespace
@@ -348,8 +351,6 @@ void SetPairThird(RarePair& pair, const SearchPattern& p, uint32_t offset) {
   plan.path = ScanPath::kPairFilter;
   plan.pair = ChooseRarePair(plan.pattern);
   plan.filter = FilterFor(*plan.scans, characters, mode, m);
-  // A longer pattern's head does not hold it whole.
-  if (m > kWholePatternBytes) plan.filter.wholeRounds = nullptr;
   plan.handOn = mode == SearchMode::kExact ? FindInWindow<ExactBytes> : FindInWindow<FoldedBytes>;
   // A character search reads every byte before its match anyway, to count
   // the characters, so the chains' skips would buy it nothing; the filter

@@ -29,7 +29,8 @@ enum class ScanPath {
   kShortChars,  // a character search of a short range: the same starts, the count
                 // walking from one to the next
   kPairFilter,  // the filter: the pair's bytes compared for 32 starts at a time,
-                // the candidates thinned by a third and verified
+                // the candidates thinned by a third and verified (what the rounds
+                // compare may grow as the scan learns: pair_learning.h)
   kSkipChains,  // the skip-table scan of a long byte pattern that skips far; the
                 // filter takes each window where it gives up
 };
