@@ -248,6 +248,20 @@ std::string NearCopies(const std::string& pattern, size_t size) {
   return text;
 }
 
+// "Qe" and "Qx" in a fixed random order, x one time in four and at least
+// every eighth: each "Qe" starts a candidate of ("Qe" × 12) that fails a few
+// bytes on, at an offset that no third names for long.
+std::string QuickFailures(size_t size) {
+  std::string text;
+  for (uint32_t seed = 7, run = 0; text.size() < size;) {
+    seed = seed * 1103515245u + 12345u;
+    const bool x = (seed >> 16) % 4 == 0 || run >= 7;
+    text += x ? "Qx" : "Qe";
+    run = x ? 0 : run + 1;
+  }
+  return text + "Qx";
+}
+
 std::vector<RuleCase> RuleCases() {
   std::string spaced;  // words of 1 to 8 letters, never two spaces side by side
   for (uint32_t i = 0; spaced.size() < 100000; ++i) spaced += std::string(1 + (i * 7) % 8, 'w') + " ";
@@ -268,6 +282,10 @@ std::vector<RuleCase> RuleCases() {
        Repeated(std::string(19, 'a') + "c", 1000000) + std::string(20, 'a'), &SearchEvents::handOns},
       {"the same, case-blind", true, SearchMode::kFolded, std::string(20, 'a'),
        Repeated(std::string(19, 'A') + "c", 1000000) + std::string(20, 'A'), &SearchEvents::handOns},
+      // Their verifications compare little: the charge of a candidate runs
+      // the budget out.
+      {"candidates that fail at once, every few bytes, hand on too", false, SearchMode::kExact, Repeated("Qe", 24),
+       QuickFailures(1000000) + Repeated("Qe", 24), &SearchEvents::handOns},
       {"chains in text of the pattern's last byte give up", false, SearchMode::kExact,
        std::string(298, 'q') + "XL", std::string(1000000, 'L') + std::string(298, 'q') + "XL",
        &SearchEvents::chainsGaveUp},
