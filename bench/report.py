@@ -36,6 +36,7 @@ import textwrap
 
 SERIES = [1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 64, 128, 256]
 PLATFORMS = ("linux", "wine", "linux_sse2", "wine_sse2")
+LEVEL_TEXT = {"linux": "default (AVX2)", "linux_sse2": "held to SSE2"}
 PLATFORM_TEXT = {"linux": ".so", "wine": "DLL under Wine", "linux_sse2": ".so held to SSE2",
                  "wine_sse2": "DLL held to SSE2"}
 FAMILIES = ["a_first", "a_last", "ab_first", "ab_last", "sjis_last", "sjis_mid"]
@@ -384,6 +385,10 @@ def goals(r):
          Check(worst_cases(r), lower_is_better=True))
     goal("7. worst cases: every one ≥ 0.1× memchr over the same text, every method, both modes, both builds, both "
          "vector levels", 0.1, Check(worst_cases(r, ratio_of=worst_memchr_ratio)))
+    goal("8a. character search at its count's speed: xsr_InStr (modes 0 and 2) ≥ 0.9× the walk to the same needle, "
+         "both corpora, both vector levels (.so)", 0.9, Check(walk_cases(r)))
+    goal("8b. the walk over Japanese text ≥ 0.65× memchr over the same text (.so)", 0.65,
+         Check(walk_memchr_cases(r)))
     return table(["goal", "figure", "where", "worst", "median", "cases", "verdict"], rows)
 
 
@@ -407,6 +412,10 @@ implementation, each needle, on Linux and under Wine. 6: every worst case,
 every method measured on it, on each build and vector level that ran it. 7:
 the same cases, each method's speed over memchr's reading the same text: the
 ratio to random text misleads where the random text is itself fast to skip.
+8a: every needle with a walk (the first of each length), xsr_InStr in each
+mode that ran over xsr_StartInStr from the needle's own character, which
+counts every character before it; the .so at its default level and held to
+SSE2. 8b: the same walks over Japanese text, over memchr reading that text.
 """
 
 
@@ -477,22 +486,50 @@ def second_byte_table(r):
                   "xsr_InStr ÷ xsr_InStrB", "mode 2 ÷ xsr_InStrB"], rows)
 
 
+def walk_needles(r, corpus, platform="linux"):
+    return [n for n in r.needles("text", corpus, platform=platform) if r.time("text", corpus, n, "StartInStr_walk", platform)]
+
+
+def walk_cases(r, platforms=("linux", "linux_sse2")):
+    """xsr_InStr in both modes over the walk to the same needle, every needle with a walk, at each level."""
+    cases = []
+    for platform in platforms:
+        for c in ("en", "ja"):
+            for n in walk_needles(r, c, platform):
+                for impl in ("InStr", "InStr_exact"):
+                    if r.time("text", c, n, impl, platform):
+                        where = f"{r.show(c, n)}{', mode 2' if impl == 'InStr_exact' else ''}, {PLATFORM_TEXT[platform]}"
+                        cases.append((r.speedup(("text", c, n, impl, platform), ("text", c, n, "StartInStr_walk", platform)),
+                                      where))
+    return cases
+
+
+def walk_memchr_cases(r, corpus="ja", platform="linux"):
+    """The walk's speed over memchr's reading the same text."""
+    return [(r.speedup(("text", corpus, n, "StartInStr_walk", platform), ("text", corpus, n, "memchr_text")),
+             r.show(corpus, n)) for n in walk_needles(r, corpus, platform)]
+
+
 def walk_table(r):
     """xsr_StartInStr from the needle's own character: the walk there, which counts every character before the
-    match, beside xsr_InStr and xsr_InStrB on the same needles."""
+    match, beside xsr_InStr and xsr_InStrB on the same needles, at each vector level."""
     rows = []
     for c in ("en", "ja"):
-        needles = [n for n in r.needles("text", c) if r.time("text", c, n, "StartInStr_walk")]
-        if not needles:
-            continue
-        g = lambda impl, platform="linux": fmt(median_of(r.gbps("text", c, n, impl, platform) for n in needles))
-        walk_b = Check([(r.speedup(("text", c, n, "StartInStr_walk"), ("text", c, n, "InStrB")), n) for n in needles])
-        char_w = Check([(r.speedup(("text", c, n, "InStr"), ("text", c, n, "StartInStr_walk")), n) for n in needles])
-        rows.append([CORPUS[c], str(len(needles)), g("StartInStr_walk"), g("StartInStr_walk", "wine"), g("InStr"),
-                     g("InStrB"), g("memchr_text"), ratio(walk_b.median()), ratio(walk_b.worst()[0]),
-                     ratio(char_w.median())])
-    return table(["corpus", "needles", "walk .so", "DLL", "xsr_InStr", "xsr_InStrB", "memchr, reading",
-                  "walk ÷ xsr_InStrB, median", "worst", "xsr_InStr ÷ walk, median"], rows)
+        for platform, wine in (("linux", "wine"), ("linux_sse2", "wine_sse2")):
+            needles = walk_needles(r, c, platform)
+            if not needles:
+                continue
+            g = lambda impl, p=platform: fmt(median_of(r.gbps("text", c, n, impl, p) for n in needles))
+            over = lambda a, b: Check([(r.speedup(("text", c, n, a, platform), ("text", c, n, b, platform)), n)
+                                       for n in needles])
+            walk_b, char_w = over("StartInStr_walk", "InStrB"), over("InStr", "StartInStr_walk")
+            rows.append([CORPUS[c], LEVEL_TEXT[platform], str(len(needles)), g("StartInStr_walk"),
+                         g("StartInStr_walk", wine), g("InStr"), g("InStrB"), g("memchr_text", "linux"),
+                         ratio(Check(walk_memchr_cases(r, c, platform)).median()), ratio(walk_b.median()),
+                         ratio(walk_b.worst()[0]), ratio(char_w.median()), ratio(char_w.worst()[0])])
+    return table(["corpus", "level", "needles", "walk .so", "DLL", "xsr_InStr", "xsr_InStrB", "memchr, reading",
+                  "walk ÷ memchr, median", "walk ÷ xsr_InStrB, median", "worst", "xsr_InStr ÷ walk, median",
+                  "worst"], rows)
 
 
 def cache_table(r):

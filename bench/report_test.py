@@ -143,9 +143,14 @@ class ReportTest(unittest.TestCase):
         self.assertEqual(self.goal(report, "1b")[2], "median over the cases")
         # Every figure has memchr's over the same text beside it.
         self.assertIn("memchr, reading", report)
-        # The walk to the match: 2.8 ms against the byte search's 3.0 and the character search's 3.5.
-        walk = [line for line in report.splitlines() if line.startswith("| English |")][0]
-        self.assertIn("| 1.07× | 1.07× | 0.80× |", walk)
+        # The walk to the match: 2.8 ms against memchr's 2.0, the byte search's 3.0 and the character
+        # search's 3.5, and the goals of the search at the walk's speed and the walk at memchr's.
+        walk = [line for line in report.splitlines() if line.startswith("| English | default (AVX2) |")][0]
+        self.assertIn("| 0.71× | 1.07× | 1.07× | 0.80× | 0.80× |", walk)
+        self.assertEqual(self.goal(report, "8a")[1:3], ["0.80×", "16.0, .so"])
+        self.assertEqual(self.goal(report, "8a")[-1], "**not met**")
+        self.assertEqual(self.goal(report, "8b")[1], "0.71×")
+        self.assertEqual(self.goal(report, "8b")[-1], "met")
         # The vector level each run recorded.
         self.assertIn("AVX2; the processor has AVX2", report)
 
