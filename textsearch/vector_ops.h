@@ -35,6 +35,9 @@ struct Sse2Ops {
   static uint32_t Mask(Block a) {
     return uint32_t(_mm_movemask_epi8(a.low)) | uint32_t(_mm_movemask_epi8(a.high)) << 16;
   }
+  // Nonzero exactly where Mask(a) is, for the tests that ask only whether:
+  // the halves joined first, one movemask and no shift.
+  static uint32_t AnyMask(Block a) { return uint32_t(_mm_movemask_epi8(_mm_or_si128(a.low, a.high))); }
   // Without a popcount instruction to rely on.
   static uint32_t CountBits(uint32_t x) {
     x = x - ((x >> 1) & 0x55555555u);
@@ -59,6 +62,7 @@ struct Avx2Ops {
   TEXTSEARCH_AVX2 static Block SignedBelow(Block a, Block limit) { return _mm256_cmpgt_epi8(limit, a); }
   TEXTSEARCH_AVX2 static Block Add(Block a, Block b) { return _mm256_add_epi8(a, b); }
   TEXTSEARCH_AVX2 static uint32_t Mask(Block a) { return uint32_t(_mm256_movemask_epi8(a)); }
+  TEXTSEARCH_AVX2 static uint32_t AnyMask(Block a) { return Mask(a); }
   TEXTSEARCH_AVX2 static uint32_t CountBits(uint32_t x) { return uint32_t(__builtin_popcount(x)); }
 };
 
