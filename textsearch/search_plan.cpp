@@ -405,9 +405,16 @@ namespace {
   // Tested one by one, most common first: a table of jumps cost a one-byte
   // search of a 64-byte Source a tenth.
   if (plan.path == ScanPath::kOneByte) return {plan.scans->findByte(text, n, p.bytes[0]), 0};
+  // A start of a pattern of 16 bytes or more is tested on its head first:
+  // the rest of the compare is a call, which a false start of a 64-byte
+  // Source paid for a tenth of its search.
   if (plan.path == ScanPath::kShortBytes)
     return {FindInShortRange<false>(p, text, n,
-                                    [&](uint32_t start) { return FirstDifference(p, text + start, n - start) == p.m; }),
+                                    [&](uint32_t start) {
+                                      return (p.m < 16 || v16::EqualMask(v16::Load(text + start),
+                                                                         v16::LoadAligned(p.head)) == 0xFFFF) &&
+                                             FirstDifference(p, text + start, n - start) == p.m;
+                                    }),
             0};
   if (plan.path == ScanPath::kShortChars) return FindCharsInShortRange(p, *plan.scans, text, n);
   if (plan.path == ScanPath::kPairFilter) return FindWithFilter(plan, text, n, events);
