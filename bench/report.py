@@ -85,7 +85,7 @@ def median(values):
 
 
 def ours(impl):
-    return impl not in PEERS and not impl.startswith("straight_")
+    return impl not in PEERS and not impl.startswith(("straight_", "plain_"))
 
 
 def load(results_dir):
@@ -297,6 +297,17 @@ def small_cases(r, platform="linux"):
     return cases
 
 
+def plain_cases(r, platform="linux"):
+    """Our time over the plain loop's, each byte method on each small Source."""
+    cases = []
+    for c in ("en", "ja"):
+        for n in r.needles("small", c, platform=platform):
+            for method in ("InStrB", "StartInStrB"):
+                s = r.speedup(("small", c, n, method, platform), ("small", c, n, "plain_" + method, platform))
+                cases.append((1 / s if s else None, f"{platform} {r.show(c, n)} xsr_{method}"))
+    return cases
+
+
 def describe(r, group, corpus, needle):
     if group in ("text", "cache", "small"):
         return f"{group} {corpus} {r.show(corpus, needle)}"
@@ -380,6 +391,8 @@ def goals(r):
          Check(wine_cases(r), lower_is_better=True))
     goal("5d. 64-byte Sources: every method's time ≤ 1.0× the straightforward implementation's (Linux and Wine)",
          1.0, Check(small_cases(r) + small_cases(r, "wine"), lower_is_better=True))
+    goal("5e. 64-byte Sources: xsr_InStrB and xsr_StartInStrB ≤ 1.0× a plain loop (Linux and Wine)", 1.0,
+         Check(plain_cases(r) + plain_cases(r, "wine"), lower_is_better=True))
     goal("6. worst cases: time per byte ≤ 20× the same call over random text of the same size and pattern "
          "length, every method, both modes, both builds, both vector levels", 20.0,
          Check(worst_cases(r), lower_is_better=True))
@@ -408,7 +421,9 @@ random and periodic. 5a: the one-byte needles cut at random. 5b: every
 family and m up to 4096 (m = 8192 is in the table). 5c: every benchmark of
 the plugin's methods in the report, the DLL's time under Wine over the .so's.
 5d: each method on a 64-byte Source against the straightforward
-implementation, each needle, on Linux and under Wine. 6: every worst case,
+implementation, each needle, on Linux and under Wine. 5e: the same Sources,
+xsr_InStrB and xsr_StartInStrB against a plain forward loop over the bytes
+(each start compared byte by byte), called the same way. 6: every worst case,
 every method measured on it, on each build and vector level that ran it. 7:
 the same cases, each method's speed over memchr's reading the same text: the
 ratio to random text misleads where the random text is itself fast to skip.

@@ -52,6 +52,9 @@ def results(wine_factor=1.0, hostile_factor=4.0, slow_dll=None):
                  (f"cache/{corpus}/16.0/InStrB", 0.01, 256 << 10), (f"cache/{corpus}/16.0/InStr", 0.012, 256 << 10),
                  (f"cache/{corpus}/16.0/memchr_text", 0.008, 256 << 10),
                  (f"small/{corpus}/16.0/InStrB", 15e-6, 64), (f"small/{corpus}/16.0/straight_InStrB", 80e-6, 64),
+                 (f"small/{corpus}/16.0/StartInStrB", 14e-6, 64),
+                 (f"small/{corpus}/16.0/straight_StartInStrB", 80e-6, 64),
+                 (f"small/{corpus}/16.0/plain_InStrB", 16e-6, 64), (f"small/{corpus}/16.0/plain_StartInStrB", 15e-6, 64),
                  (f"small/{corpus}/16.0/InStr", 150e-6, 64), (f"small/{corpus}/16.0/straight_InStr", 300e-6, 64)]
     rows += [("text/ja/1.100/InStr", 2.6, large), ("text/ja/1.100/InStr_exact", 2.6, large),
              ("text/ja/1.100/InStrB_absent", 2.0, large), ("text/ja/1.100/memchr_text", 2.0, large),
@@ -153,6 +156,23 @@ class ReportTest(unittest.TestCase):
         self.assertEqual(self.goal(report, "8b")[-1], "met")
         # The vector level each run recorded.
         self.assertIn("AVX2; the processor has AVX2", report)
+
+    def test_the_byte_methods_on_small_sources_are_judged_against_the_plain_loop(self):
+        # Ours 15 and 14 ns against the plain loop's 16 and 15 on both builds, but the DLL's xsr_InStrB on
+        # Japanese 18 ns: 1.125 times the plain loop's there. The plain loop is no benchmark of ours: its
+        # DLL twice as slow as its .so is left out of the DLL's ratios.
+        runs = results()
+        for b in runs["wine"]["benchmarks"]:
+            b["real_time"] = {"small/ja/16.0/InStrB/real_time": 18e-6,
+                              "small/ja/16.0/plain_StartInStrB/real_time": 30e-6}.get(b["run_name"], b["real_time"])
+        done = self.run_report(runs, guides=())
+        self.assertEqual(done.returncode, 0, done.stderr)
+        report = self.read("report.md")
+        plain = self.goal(report, "5e")
+        self.assertEqual(plain[1:3], ["1.12×", "wine 16.0 xsr_InStrB"])
+        self.assertEqual(plain[4:], ["0.94×", "8", "**not met**"])
+        self.assertEqual(self.goal(report, "5c")[1], "1.20×")  # the DLL's own slower InStrB, not the plain loop
+        self.assertNotIn("plain_", report)
 
     def test_a_burst_of_load_in_one_round_is_not_taken_for_a_difference(self):
         # Three rounds of the case-blind and the folded search of one needle. The case-blind search ran in

@@ -39,7 +39,8 @@
 //   loop/ja/NMiB/...       every match of ファイル in the first N MiB of the
 //                          Japanese text (--loop_mib), call after call
 //   small/{en,ja}/M.I/...  a 64-byte Source, the needle at its end: every
-//                          method and the straightforward implementation's
+//                          method and the straightforward implementation's,
+//                          and the byte methods as a plain loop (plain_)
 // Every text also has memchr_text: glibc's memchr for a byte the text lacks,
 // the speed of reading it (Linux only; over random bytes, which hold every
 // byte value, a copy of the same size that lacks one).
@@ -57,12 +58,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/haystack.h"
 #include "bench/peers.h"
-#include "testing/straightforward.h"
 #include "standin/standin_host.h"
+#include "testing/straightforward.h"
+#include "textsearch/method_list.h"
 
 namespace {
 
@@ -98,6 +101,56 @@ struct Implementation {
     return nullptr;
   }
 };
+
+// The plainest byte search, registered as a plugin like the straightforward
+// implementation and called the same way: what a 64-byte Source costs a
+// program that loops over its bytes itself, through the same host string
+// records. One byte: compare each byte in turn; longer: for each start,
+// compare the bytes from the first.
+namespace plain {
+
+int32_t HOST_CALL xsr_StartInStrB(int32_t start, const HostString* source, const HostString* find) {
+  if (!source || !find || find->length == 0 || start < 1) return 0;
+  const uint8_t* t = source->buffer + 1;
+  const uint8_t* p = find->buffer + 1;
+  const uint32_t n = source->length, m = find->length, from = uint32_t(start) - 1;
+  if (m == 1) {
+    for (uint32_t i = from; i < n; ++i)
+      if (t[i] == p[0]) return int32_t(i) + 1;
+    return 0;
+  }
+  if (from > n || m > n - from) return 0;
+  for (uint32_t i = from; i <= n - m; ++i) {
+    uint32_t k = 0;
+    while (k < m && t[i + k] == p[k]) ++k;
+    if (k == m) return int32_t(i) + 1;
+  }
+  return 0;
+}
+
+int32_t HOST_CALL xsr_InStrB(const HostString* source, const HostString* find) {
+  return xsr_StartInStrB(1, source, find);
+}
+
+// The two records with textsearch's declarations, from its one list.
+#define NAME_AND_DECLARATION(function, declaration) {#function, declaration},
+constexpr const char* kDeclarations[][2] = {TEXTSEARCH_METHODS(NAME_AND_DECLARATION)};
+#undef NAME_AND_DECLARATION
+constexpr const char* DeclarationOf(std::string_view method) {
+  for (const auto& entry : kDeclarations)
+    if (method == entry[0]) return entry[1];
+  return nullptr;
+}
+const MethodDefinition kMethods[] = {{reinterpret_cast<HostMethod>(xsr_InStrB), 0, DeclarationOf("xsr_InStrB")},
+                                     {reinterpret_cast<HostMethod>(xsr_StartInStrB), 0, DeclarationOf("xsr_StartInStrB")}};
+
+void HOST_CALL PluginMain(EntryResolver resolver) {
+  const auto registerMethod =
+      reinterpret_cast<void(HOST_CALL*)(const MethodDefinition*)>(resolver("PluginRegisterMethod"));
+  for (const MethodDefinition& method : kMethods) registerMethod(&method);
+}
+
+}  // namespace plain
 
 bool g_failed = false;
 std::set<std::string> g_checked;  // benchmarks whose answer was checked
@@ -482,7 +535,8 @@ void RegisterAdversarial(const std::string& family, uint32_t m, const Implementa
 #endif
 }
 
-void RegisterSmall(const Needle& needle, const Implementation& ours, const Implementation& straight) {
+void RegisterSmall(const Needle& needle, const Implementation& ours, const Implementation& straight,
+                   const Implementation& plainLoop) {
   const TextFor text = [needle] { return g_texts->Small(needle); };
   const std::string name = "small/" + needle.corpus + "/" + Label(needle) + "/";
   struct Call {
@@ -495,9 +549,10 @@ void RegisterSmall(const Needle& needle, const Implementation& ours, const Imple
                         {"InStr", "xsr_InStr", 0, 0},          {"StartInStr", "xsr_StartInStr", 9, 0},
                         {"InStr_exact", "xsr_InStr", 0, 2}};
   for (const Call& call : calls)
-    for (const Implementation* implementation : {&ours, &straight})
-      RegisterMethod(name + implementation->prefix + call.label, benchmark::kNanosecond, *implementation, call.method,
-                     call.start, call.matchMode, text);
+    for (const Implementation* implementation : {&ours, &straight, &plainLoop})
+      if (implementation->Find(call.method))  // the plain loop has the byte methods only
+        RegisterMethod(name + implementation->prefix + call.label, benchmark::kNanosecond, *implementation,
+                       call.method, call.start, call.matchMode, text);
   RegisterMemchrText(name + "memchr_text", text);
 }
 
@@ -621,7 +676,9 @@ int main(int argc, char** argv) {
   }
   RecordSimdLevel(options.plugin);
   const std::unique_ptr<standin::Plugin> straightPlugin = standin::StartPlugin(straightforward::PluginMain);
+  const std::unique_ptr<standin::Plugin> plainPlugin = standin::StartPlugin(plain::PluginMain);
   const Implementation ours{"", &plugin->methods}, straight{"straight_", &straightPlugin->methods};
+  const Implementation plainLoop{"plain_", &plainPlugin->methods};
   // Nothing reads the host's record while the benchmarks run; kept, it would
   // grow with every character search and be timed with it.
   standin::KeepHostRecord(false);
@@ -656,7 +713,7 @@ int main(int argc, char** argv) {
   for (const Needle& needle : needles) {
     const bool small = Index(needle) < options.smallNeedles &&
                        std::find(std::begin(kSmallLengths), std::end(kSmallLengths), Length(needle)) != std::end(kSmallLengths);
-    if (small) RegisterSmall(needle, ours, straight);
+    if (small) RegisterSmall(needle, ours, straight, plainLoop);
   }
   if (!needles.empty()) RegisterHostServices(needles.front());
   RegisterRounds(options);  // the small inputs all together: their texts are made in no time

@@ -10,8 +10,9 @@ int32_t HOST_CALL xsr_StartInStrB(int32_t start, const HostString* source, const
 
   const uint32_t offset = uint32_t(start) - 1;  // Start may be INT_MAX: stay unsigned
   if (offset > n || m > n - offset) return 0;   // the pattern does not fit after Start
-  SearchPlan plan = PlanByteSearch(HostStringData(find), m, n - offset);
-  const SearchResult found = Search(plan, HostStringData(source) + offset, n - offset);
+  const uint8_t* const text = HostStringData(source) + offset;
+  const SearchResult found = m == 1 ? SearchOneByte(HostStringData(find), text, n - offset)
+                                    : Search(PlanByteSearch(HostStringData(find), m, n - offset), text, n - offset);
   if (found.at == n - offset) return 0;
   return int32_t(offset + found.at) + 1;
 }

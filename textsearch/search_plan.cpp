@@ -118,6 +118,17 @@ void FillPattern(SearchPattern& p, const uint8_t* bytes, uint32_t m, SearchMode 
   p.caseBits = caseBits;
   p.wanted = wanted;
   p.headMask = m < 16 ? (1u << m) - 1 : 0xFFFFu;
+  // A pattern of 16 bytes or more gives its head in one load (built word by
+  // word, it cost a 64-byte Source a tenth of a search of 32 bytes).
+  if (m >= 16) {
+    const v16::Bytes head = v16::Load(bytes);
+    const v16::Bytes headCaseBits = mode == SearchMode::kExact    ? v16::Splat(0)
+                                    : mode == SearchMode::kFolded ? v16::LetterCaseBits(head)
+                                                                  : v16::Load(caseBits);
+    v16::StoreAligned(p.head, mode == SearchMode::kFoldedVerified ? v16::Load(wanted) : v16::Or(head, headCaseBits));
+    v16::StoreAligned(p.headCaseBits, headCaseBits);
+    return;
+  }
   // The head four bytes to a word in a register, the words joined in a
   // vector register, and the vector stored once.
   auto word = [&](uint32_t w, uint8_t (*byteAt)(const SearchPattern&, uint32_t)) {
@@ -140,28 +151,35 @@ bool PairAt(const RarePair& pair, const uint8_t* at) {
 // A short range, n ≥ m: the first start whose first and last bytes agree
 // (under the pattern's case bits, kCaseBits; a byte search has none, and
 // working them out took a tenth of its call on a 64-byte Source) and that
-// accepted(start) takes, or n. 16 starts at a time, then one at a time.
+// accepted(start) takes, or n. 16 starts at a time, the starts in increasing
+// order; the last 16 overlap the block before, which has taken the starts
+// they share (one at a time, those left cost a 64-byte Source a fifth of its
+// search). A range of fewer than 16 starts is taken one start at a time.
 template <bool kCaseBits, typename Accepted>
 uint32_t FindInShortRange(const SearchPattern& p, const uint8_t* text, uint32_t n, Accepted accepted) {
-  const uint32_t m = p.m;
+  const uint32_t m = p.m, lastStart = n - m;
   const uint8_t firstCaseBit = kCaseBits ? CaseBitAt(p, 0) : 0, lastCaseBit = kCaseBits ? CaseBitAt(p, m - 1) : 0;
   const uint8_t firstWanted = uint8_t(p.bytes[0] | firstCaseBit), lastWanted = uint8_t(p.bytes[m - 1] | lastCaseBit);
+  if (lastStart < 15) {
+    for (uint32_t at = 0; at <= lastStart; ++at)
+      if (uint8_t(text[at] | firstCaseBit) == firstWanted && uint8_t(text[at + m - 1] | lastCaseBit) == lastWanted &&
+          accepted(at))
+        return at;
+    return n;
+  }
   const v16::Bytes first = v16::Splat(firstWanted), firstCase = v16::Splat(firstCaseBit);
   const v16::Bytes last = v16::Splat(lastWanted), lastCase = v16::Splat(lastCaseBit);
-  uint32_t at = 0;
-  for (; at + 15 <= n - m; at += 16) {  // starts at ... at + 15 all fit
+  const uint32_t lastBlock = lastStart - 15;
+  for (uint32_t at = 0, wanted = 0xFFFF;; at += 16) {
+    if (at > lastBlock) wanted = 0xFFFFu << (at - lastBlock), at = lastBlock;  // 1 to 15 starts left
     const v16::Bytes firstAgrees = v16::Equal(v16::Or(v16::Load(text + at), firstCase), first);
     const v16::Bytes lastAgrees = v16::Equal(v16::Or(v16::Load(text + at + m - 1), lastCase), last);
-    for (uint32_t starts = v16::Mask(v16::And(firstAgrees, lastAgrees)); starts; starts &= starts - 1) {
+    for (uint32_t starts = v16::Mask(v16::And(firstAgrees, lastAgrees)) & wanted; starts; starts &= starts - 1) {
       const uint32_t start = at + uint32_t(__builtin_ctz(starts));
       if (accepted(start)) return start;
     }
+    if (at == lastBlock) return n;
   }
-  for (; at <= n - m; ++at)
-    if (uint8_t(text[at] | firstCaseBit) == firstWanted && uint8_t(text[at + m - 1] | lastCaseBit) == lastWanted &&
-        accepted(at))
-      return at;
-  return n;
 }
 
 // A short range of a character search: the count walks from one agreeing
@@ -377,19 +395,43 @@ SearchPlan PlanCharSearch(SearchMode mode, const uint8_t* pattern, uint32_t m, u
   return PlanSearch(true, mode, pattern, m, caseBits, wanted, rangeLength);
 }
 
-SearchResult Search(const SearchPlan& plan, const uint8_t* text, uint32_t n, SearchEvents* events) {
+namespace {
+
+// What Search does, inlined into Search and into SearchOneByte.
+[[gnu::always_inline]] inline SearchResult FollowPlan(const SearchPlan& plan, const uint8_t* text, uint32_t n,
+                                                      SearchEvents* events) {
   if (plan.pattern.m > n) return {n, 0};  // also an empty range
   const SearchPattern& p = plan.pattern;
   // Tested one by one, most common first: a table of jumps cost a one-byte
   // search of a 64-byte Source a tenth.
   if (plan.path == ScanPath::kOneByte) return {plan.scans->findByte(text, n, p.bytes[0]), 0};
+  // A start of a pattern of 16 bytes or more is tested on its head first:
+  // the rest of the compare is a call, which a false start of a 64-byte
+  // Source paid for a tenth of its search.
   if (plan.path == ScanPath::kShortBytes)
     return {FindInShortRange<false>(p, text, n,
-                                    [&](uint32_t start) { return FirstDifference(p, text + start, n - start) == p.m; }),
+                                    [&](uint32_t start) {
+                                      return (p.m < 16 || v16::EqualMask(v16::Load(text + start),
+                                                                         v16::LoadAligned(p.head)) == 0xFFFF) &&
+                                             FirstDifference(p, text + start, n - start) == p.m;
+                                    }),
             0};
   if (plan.path == ScanPath::kShortChars) return FindCharsInShortRange(p, *plan.scans, text, n);
   if (plan.path == ScanPath::kPairFilter) return FindWithFilter(plan, text, n, events);
   return {FindWithChains(plan, text, n, events), 0};
+}
+
+}  // namespace
+
+SearchResult Search(const SearchPlan& plan, const uint8_t* text, uint32_t n, SearchEvents* events) {
+  return FollowPlan(plan, text, n, events);
+}
+
+// Planned where the compiler sees the one byte, the plan and its path fold to
+// the one call of the scan.
+SearchResult SearchOneByte(const uint8_t* pattern, const uint8_t* text, uint32_t n) {
+  const SearchPlan plan = PlanSearch(false, SearchMode::kExact, pattern, 1, nullptr, nullptr, n);
+  return FollowPlan(plan, text, n, nullptr);
 }
 
 const uint8_t* FindNthChar(const uint8_t* start, const uint8_t* end, uint32_t n) {

@@ -123,6 +123,9 @@ struct SearchEvents;
 // chains) fill it with what their rules did (pair_learning.h); the others
 // leave it as it is.
 SearchResult Search(const SearchPlan& plan, const uint8_t* text, uint32_t n, SearchEvents* events = nullptr);
+// Search(PlanByteSearch(pattern, 1, n), text, n) in one call: the two calls
+// cost a one-byte search of a 64-byte Source half its time again.
+SearchResult SearchOneByte(const uint8_t* pattern, const uint8_t* text, uint32_t n);
 
 // The n-th character (from 1) of [start, end), or null when it has fewer: where
 // a character search from a given character begins.
