@@ -325,6 +325,34 @@ TEST_P(PlanChoiceTest, EachRuleOfAScanFiresOnTheTextMadeForIt) {
   }
 }
 
+// The rounds that compare the whole pattern find a match themselves, well
+// before the last starts, which the blocks leave to a search one start at a
+// time: exact and case-blind, with heads made both ways (16 bytes and fewer).
+TEST_P(PlanChoiceTest, RoundsThatCompareTheWholePatternFindItsMatch) {
+  struct Case {
+    const char* find;
+    const char* inText;  // the copies' and the match's form
+    SearchMode mode;
+  };
+  for (const Case& c : {Case{"searched", "searched", SearchMode::kExact},
+                        Case{"Searched", "sEARCHED", SearchMode::kFolded},
+                        Case{"searched through", "searched through", SearchMode::kExact},
+                        Case{"Searched Through", "sEARCHED tHROUGH", SearchMode::kFolded}}) {
+    const std::string before = NearCopies(c.inText, 1000000);
+    const std::string text = before + c.inText + NearCopies(c.inText, 4096);
+    standin::GuardedString guarded(text);
+    const std::string find = c.find;  // the plan reads the pattern where it lies
+    const uint32_t n = uint32_t(text.size()), m = uint32_t(find.size());
+    for (bool characters : {false, true}) {
+      if (c.mode != SearchMode::kExact && !characters) continue;  // a byte search is exact
+      const SearchPlan plan = Plan(characters, c.mode, Bytes(find), m, nullptr, nullptr, n);
+      SearchEvents events{};
+      EXPECT_EQ(Search(plan, guarded.content(), n, &events).at, before.size()) << c.find << " " << characters;
+      EXPECT_EQ(events.wholeIntoRounds, 1u) << c.find << " " << characters;
+    }
+  }
+}
+
 // A hostile stretch shorter than a hand-on's window costs one window: the
 // window is long enough for the stretch, and Two-Way hands back after it.
 TEST_P(PlanChoiceTest, AHostileStretchCostsOneHandOn) {
