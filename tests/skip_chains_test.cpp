@@ -167,10 +167,10 @@ TEST(SkipChains, GiveUpOnlyWhereSlow) {
   }
 }
 
-// A single chain whose every alignment lands on the pattern's last byte and
-// fails at once, advancing one byte: its steps are short even though each
-// compares little, so it gives up within a few progress checks, not at the
-// end of the text. On ranges too short for the side-by-side blocks and for
+// A single chain whose every alignment lands on the pattern's last byte, on a
+// pair the pattern holds (LL), and fails one byte further, advancing one
+// byte: its steps are short even though each compares little, so it gives up
+// within a few progress checks, not at the end of the text. On ranges too short for the side-by-side blocks and for
 // patterns too long for them the single chain is all there is.
 TEST(SkipChains, ASingleChainOfOneByteStepsGivesUpEarly) {
   const struct {
@@ -178,9 +178,9 @@ TEST(SkipChains, ASingleChainOfOneByteStepsGivesUpEarly) {
     char fill;
     std::string (*pattern)(uint32_t m);
   } kCases[] = {
-      {4096, 'L', [](uint32_t m) { return std::string(m - 2, '\xFE') + "XL"; }},
-      {300, 'L', [](uint32_t m) { return std::string(m - 2, 'q') + "XL"; }},
-      {5000, 'L', [](uint32_t m) { return std::string(m - 2, '\xFE') + "XL"; }},
+      {4096, 'L', [](uint32_t m) { return std::string(m - 3, '\xFE') + "XLL"; }},
+      {300, 'L', [](uint32_t m) { return std::string(m - 3, 'q') + "XLL"; }},
+      {5000, 'L', [](uint32_t m) { return std::string(m - 3, '\xFE') + "XLL"; }},
   };
   for (const auto& c : kCases) {
     const std::string pattern = c.pattern(c.m);

@@ -21,15 +21,17 @@ namespace {
 constexpr uint32_t kShortPattern = 256;
 // But a pattern of more than kFewBytesPattern bytes with no more than
 // kFewBytes distinct values (a periodic one: "es ies i" repeated, 256 × n)
-// takes the chains too where its table skips far: it lacks the text's other
-// bytes, so the chains shift by nearly its length and leave most of the
-// text unread, while the filter reads every byte. Over the periodic needles
-// of 128 and 256 bytes the chains ran 1.9 to 3.4 times as fast, and the
-// needles cut at random, which hold more values, kept the filter (through
-// the chains they ran at a third to nine tenths of its speed). From 25 bytes
-// on, the periodic needles of 64 bytes gained 1.4 times, but a needle of 64
-// cut at random, with as few values, lost a quarter.
-constexpr uint32_t kFewBytesPattern = 64, kFewBytes = 16;
+// takes the chains too where its table skips far, on one chain: it lacks
+// most of the text's pairs, so the chain steps m - 1 bytes on a predicted
+// branch and leaves most of the text unread, while the filter reads every
+// byte. Over the periodic needles of 64 to 256 bytes (64 and 16 MiB, one
+// run) the worst against glibc's memmem went from 0.65 to 0.86 at 64 bytes,
+// 0.47 to 0.86 at 128 and 0.34 to 0.67 at 256; the eight chains, whose steps
+// wait on their loads, had run from memory at half the filter's speed. The
+// needles cut at random hold 16 values or more from 64 bytes on, and keep
+// the filter: through the chains a random 64-byte needle of 16 values lost
+// a quarter.
+constexpr uint32_t kFewBytesPattern = 32, kFewBytes = 8;
 
 // Ranges this short skip the plan's choices: choosing a rare pair reads the
 // whole pattern three times, which on a 64-byte Source cost more than the
@@ -364,7 +366,7 @@ void SetPairThird(RarePair& pair, const SearchPattern& p, uint32_t offset) {
   // A table that skips little leaves the chains slower than the filter.
   if (!SkipTableSkipsFar(plan.skipTable, pattern, m)) return plan;
   plan.path = ScanPath::kSkipChains;
-  plan.chains = m <= skip_chains::kLongestPattern ? skip_chains::kChains : 1;
+  plan.chains = m > kShortPattern && m <= skip_chains::kLongestPattern ? skip_chains::kChains : 1;
   return plan;
 }
 

@@ -63,7 +63,7 @@ inline bool MatchOrShift(const SkipTable& table, const uint8_t* text, const uint
 }
 
 // One chain from q (the index under the pattern's last byte, at least m - 1)
-// to n: the start of the leftmost occurrence, n, or kGaveUp with *resume the
+// to n, stepping over pairs the pattern lacks before it reads the table: the start of the leftmost occurrence, n, or kGaveUp with *resume the
 // start of the alignment it stood at.
 inline uint32_t ScanOneChain(const SkipTable& table, const uint8_t* text, const uint8_t* pattern, uint32_t n, uint32_t m,
                              uint32_t q, uint32_t* resume) {
@@ -80,6 +80,15 @@ inline uint32_t ScanOneChain(const SkipTable& table, const uint8_t* text, const 
   bool slow = false;
   for (;;) {
     while (q < n && !slow) {
+      // A pair the pattern lacks ends no alignment that covers both its
+      // bytes, so the next one ends m - 1 further. The step is the same
+      // whatever the bytes read, a branch the processor predicts and runs
+      // ahead of, many loads in flight; a step by the table's entry waits
+      // for its two loads, which is what bounds the chain from memory.
+      if (m > 1 && !HoldsPair(table, text + q)) {
+        q += m - 1;
+        continue;
+      }
       const int32_t shift = skip[text[q]];
       if (shift == 0) break;
       q += uint32_t(shift);

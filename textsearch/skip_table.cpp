@@ -20,6 +20,11 @@ constexpr uint32_t kShiftTheChainsWin = 32;
 void BuildExactSkipTable(SkipTable& table, const uint8_t* pattern, uint32_t m) {
   for (int32_t& entry : table.shift) entry = int32_t(m);
   for (uint32_t i = 0; i < m; ++i) table.shift[pattern[i]] = int32_t(m - 1 - i);
+  for (uint32_t& word : table.pairs) word = 0;
+  for (uint32_t i = 1; i < m; ++i) {
+    const uint32_t pair = uint32_t(pattern[i - 1]) << 8 | pattern[i];
+    table.pairs[pair >> 5] |= 1u << (pair & 31);
+  }
 }
 
 // Every entry is m but those of the pattern's bytes, each entered last at

@@ -8,10 +8,19 @@
 
 // Shift per byte value. After a build from a pattern of m bytes each entry is
 // the distance from the byte's last occurrence to the pattern's end, or m; an
-// entry is 0 exactly for the pattern's last byte.
+// entry is 0 exactly for the pattern's last byte. pairs holds a bit for each
+// two consecutive bytes of the pattern, set where they stand in it (bit
+// (b0 << 8 | b1)).
 struct SkipTable {
   int32_t shift[256];
+  uint32_t pairs[65536 / 32];
 };
+
+// Whether the two bytes at[-1], at[0] stand side by side in the pattern.
+inline bool HoldsPair(const SkipTable& table, const uint8_t* at) {
+  const uint32_t pair = uint32_t(at[-1]) << 8 | at[0];
+  return table.pairs[pair >> 5] >> (pair & 31) & 1;
+}
 
 void BuildExactSkipTable(SkipTable& table, const uint8_t* pattern, uint32_t m);
 
