@@ -106,6 +106,21 @@ TEST(SkipChains, AgreeWithTheSingleChainAcrossPartEdges) {
   }
 }
 
+// Over text whose pairs the pattern lacks, the chain steps m - 1 at a time:
+// at every range length up to several steps it reads nothing past the range
+// (the text ends against a guard page) and finds an occurrence at the very
+// end, or none.
+TEST(SkipChains, StepsOverLackedPairsToTheRangesEndAndNoFurther) {
+  for (uint32_t m : {2u, 3u, 17u, 64u, 300u}) {
+    const std::string pattern(m, 'E');
+    for (uint32_t n = m; n < 6 * m + 8; ++n) {
+      const std::string text = std::string(n - m, 'a') + pattern;
+      ASSERT_EQ(ScanToTheEnd(text, pattern, 0), n - m) << "m " << m << ", n " << n;
+      ASSERT_EQ(ScanToTheEnd(std::string(n, 'a'), pattern, 0), n) << "m " << m << ", n " << n;
+    }
+  }
+}
+
 // The sixteen-byte backward compare against the byte-by-byte one: the same
 // answer, the same next position and the same count of work, at every
 // position of texts full of long partial matches.

@@ -31,7 +31,7 @@ constexpr uint32_t kShortPattern = 256;
 // needles cut at random hold 16 values or more from 64 bytes on, and keep
 // the filter: through the chains a random 64-byte needle of 16 values lost
 // a quarter.
-constexpr uint32_t kFewBytesPattern = 32, kFewBytes = 8;
+constexpr uint32_t kFewBytesPattern = 31, kFewBytes = 8;
 
 // Ranges this short skip the plan's choices: choosing a rare pair reads the
 // whole pattern three times, which on a 64-byte Source cost more than the

@@ -22,7 +22,7 @@ void BuildExactSkipTable(SkipTable& table, const uint8_t* pattern, uint32_t m) {
   for (uint32_t i = 0; i < m; ++i) table.shift[pattern[i]] = int32_t(m - 1 - i);
   for (uint32_t& word : table.pairs) word = 0;
   for (uint32_t i = 1; i < m; ++i) {
-    const uint32_t pair = uint32_t(pattern[i - 1]) << 8 | pattern[i];
+    const uint32_t pair = pattern[i - 1] | uint32_t(pattern[i]) << 8;
     table.pairs[pair >> 5] |= 1u << (pair & 31);
   }
 }
@@ -34,5 +34,6 @@ bool SkipTableSkipsFar(const SkipTable& table, const uint8_t* pattern, uint32_t 
   uint64_t weighted = uint64_t(m) * FrequencyTotal();
   for (uint32_t i = 0; i < m; ++i)
     if (uint32_t(table.shift[pattern[i]]) == m - 1 - i) weighted -= uint64_t(kByteFrequency[pattern[i]]) * (i + 1);
-  return weighted >= kShiftTheChainsWin * FrequencyTotal();
+  const uint32_t least = m < kShiftTheChainsWin * 4 / 3 ? m * 3 / 4 : kShiftTheChainsWin;
+  return weighted >= least * FrequencyTotal();
 }

@@ -5,12 +5,13 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 // Shift per byte value. After a build from a pattern of m bytes each entry is
 // the distance from the byte's last occurrence to the pattern's end, or m; an
-// entry is 0 exactly for the pattern's last byte. pairs holds a bit for each
-// two consecutive bytes of the pattern, set where they stand in it (bit
-// (b0 << 8 | b1)).
+// entry is 0 exactly for the pattern's last byte. pairs has a bit for each
+// two bytes b0 b1, set where they stand side by side in the pattern: bit
+// b0 | b1 << 8, the two bytes read as one little-endian word.
 struct SkipTable {
   int32_t shift[256];
   uint32_t pairs[65536 / 32];
@@ -18,7 +19,9 @@ struct SkipTable {
 
 // Whether the two bytes at[-1], at[0] stand side by side in the pattern.
 inline bool HoldsPair(const SkipTable& table, const uint8_t* at) {
-  const uint32_t pair = uint32_t(at[-1]) << 8 | at[0];
+  uint16_t word;
+  memcpy(&word, at - 1, 2);
+  const uint32_t pair = word;
   return table.pairs[pair >> 5] >> (pair & 31) & 1;
 }
 
