@@ -12,7 +12,13 @@ constexpr uint64_t FrequencyTotal() {
 
 // The chains pass many times as many bytes a step as the filter's vector does
 // once the mean shift reaches this: Japanese needles of 1024 bytes and more
-// run at 30-90 GB/s through them, against the filter's 15-38.
+// run at 30-90 GB/s through them, against the filter's 15-38. A pattern
+// shorter than 43 bytes needs a mean of 3/4 of its length instead, which a
+// periodic one of 32 bytes reaches (0.86 to 0.94 of it) and one of the
+// commonest bytes does not. Over such needles the one chain ran 1.0 to 1.5
+// times as fast as the filter in cache (16 MiB) and 0.9 to 1.05 times from
+// memory (64 MiB), where both read every cache line: the worst against
+// glibc's memmem over both went from 0.82 to 0.91.
 constexpr uint32_t kShiftTheChainsWin = 32;
 
 }  // namespace

@@ -29,5 +29,5 @@ void BuildExactSkipTable(SkipTable& table, const uint8_t* pattern, uint32_t m);
 
 // Whether the table just built from pattern[0, m) skips far: its mean shift
 // over text of the usual byte frequencies (byte_rank.h) reaches the length
-// at which the chains outrun the filter.
+// at which the chains outrun the filter, or 3/4 m for a shorter pattern.
 bool SkipTableSkipsFar(const SkipTable& table, const uint8_t* pattern, uint32_t m);
