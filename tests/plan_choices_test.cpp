@@ -82,15 +82,16 @@ std::string RareBytes(uint32_t m, uint32_t values = 8) {
   return s;
 }
 
-// A pattern whose last 256 bytes are every byte value, the commonest last:
-// its shifts over the usual text are short.
-std::string CommonBytesLast(uint32_t m) {
+// A pattern whose last bytes are the `values` commonest byte values, the
+// commonest last (over and over where values is under 256): its shifts over
+// the usual text are short.
+std::string CommonBytesLast(uint32_t m, uint32_t values = 256) {
   std::vector<int> byCommonness(256);
   for (int b = 0; b < 256; ++b) byCommonness[b] = b;
   std::stable_sort(byCommonness.begin(), byCommonness.end(),
                    [](int a, int b) { return kByteFrequency[a] > kByteFrequency[b]; });
   std::string s(m, 'x');
-  for (uint32_t rank = 0; rank < 256; ++rank) s[m - 1 - rank] = char(byCommonness[rank]);
+  for (uint32_t k = 0; k < m && (values < 256 || k < 256); ++k) s[m - 1 - k] = char(byCommonness[k % values]);
   return s;
 }
 
@@ -134,14 +135,20 @@ TEST_P(PlanChoiceTest, EachPatternAndRangeTakesItsPath) {
        0},
       {"characters, verified", true, SearchMode::kFoldedVerified, "\x83" "aa", 129, ScanPath::kPairFilter,
        Filter::kFoldedChars, 0},
-      {"256 bytes of 17 values that skip far", false, SearchMode::kExact, RareBytes(256, 17), longRange,
+      {"256 bytes of 9 values that skip far", false, SearchMode::kExact, RareBytes(256, 9), longRange,
        ScanPath::kPairFilter, Filter::kBytes, 0},
-      {"256 bytes of 16 values that skip far", false, SearchMode::kExact, RareBytes(256, 16), longRange,
-       ScanPath::kSkipChains, Filter::kBytes, skip_chains::kChains},
-      {"65 bytes of 8 values that skip far", false, SearchMode::kExact, RareBytes(65), longRange,
-       ScanPath::kSkipChains, Filter::kBytes, skip_chains::kChains},
-      {"64 bytes of 8 values that skip far", false, SearchMode::kExact, RareBytes(64), longRange,
-       ScanPath::kPairFilter, Filter::kBytes, 0},
+      {"256 bytes of 8 values that skip far: one chain", false, SearchMode::kExact, RareBytes(256, 8), longRange,
+       ScanPath::kSkipChains, Filter::kBytes, 1},
+      {"32 bytes of 8 values that skip far: one chain", false, SearchMode::kExact, RareBytes(32), longRange,
+       ScanPath::kSkipChains, Filter::kBytes, 1},
+      {"32 bytes of 8 values, the last common: a mean shift of 3/4 m skips far", false, SearchMode::kExact,
+       RareBytes(31, 7) + "e", longRange, ScanPath::kSkipChains, Filter::kBytes, 1},
+      {"32 bytes of the 8 commonest values, which skip little", false, SearchMode::kExact, CommonBytesLast(32, 8),
+       longRange, ScanPath::kPairFilter, Filter::kBytes, 0},
+      {"31 bytes of 8 values", false, SearchMode::kExact, RareBytes(31), longRange, ScanPath::kPairFilter,
+       Filter::kBytes, 0},
+      {"64 bytes of 8 values, range a byte short of a chain's part", false, SearchMode::kExact, RareBytes(64),
+       skip_chains::PartLength(64) - 1, ScanPath::kPairFilter, Filter::kBytes, 0},
       {"300 bytes that skip far", false, SearchMode::kExact, RareBytes(300), longRange, ScanPath::kSkipChains,
        Filter::kBytes, skip_chains::kChains},
       {"300 bytes, range a byte short of a chain's part", false, SearchMode::kExact, RareBytes(300), chainsPart - 1,
@@ -271,10 +278,11 @@ std::vector<RuleCase> RuleCases() {
        &SearchEvents::thirdMoves},
       {"a pair held beside two thirds moves the third again and again", true, SearchMode::kFolded, "tic ",
        Repeated("critical" + filler + "public " + filler, 1000000) + "tic ", &SearchEvents::thirdMoves},
-      {"a common pair takes the third into the rounds", false, SearchMode::kExact, std::string(32, ' '),
-       spaced + "w" + std::string(32, ' '), &SearchEvents::thirdIntoRounds},
-      {"the same, character search", true, SearchMode::kExact, std::string(32, ' '),
-       spaced + "w" + std::string(32, ' '), &SearchEvents::thirdIntoRounds},
+      // 31 bytes: from 32 on, a byte search of so few values takes the chains.
+      {"a common pair takes the third into the rounds", false, SearchMode::kExact, std::string(31, ' '),
+       spaced + "w" + std::string(31, ' '), &SearchEvents::thirdIntoRounds},
+      {"the same, character search", true, SearchMode::kExact, std::string(31, ' '),
+       spaced + "w" + std::string(31, ' '), &SearchEvents::thirdIntoRounds},
       // Every start a candidate that fails late, and no third to tell them apart.
       {"candidates that fail late hand on to Two-Way", false, SearchMode::kExact, std::string(20, 'a'),
        Repeated(std::string(19, 'a') + "c", 1000000) + std::string(20, 'a'), &SearchEvents::handOns},

@@ -106,6 +106,21 @@ TEST(SkipChains, AgreeWithTheSingleChainAcrossPartEdges) {
   }
 }
 
+// Over text whose pairs the pattern lacks, the chain steps m - 1 at a time:
+// at every range length up to several steps it reads nothing past the range
+// (the text ends against a guard page) and finds an occurrence at the very
+// end, or none.
+TEST(SkipChains, StepsOverLackedPairsToTheRangesEndAndNoFurther) {
+  for (uint32_t m : {2u, 3u, 17u, 64u, 300u}) {
+    const std::string pattern(m, 'E');
+    for (uint32_t n = m; n < 6 * m + 8; ++n) {
+      const std::string text = std::string(n - m, 'a') + pattern;
+      ASSERT_EQ(ScanToTheEnd(text, pattern, 0), n - m) << "m " << m << ", n " << n;
+      ASSERT_EQ(ScanToTheEnd(std::string(n, 'a'), pattern, 0), n) << "m " << m << ", n " << n;
+    }
+  }
+}
+
 // The sixteen-byte backward compare against the byte-by-byte one: the same
 // answer, the same next position and the same count of work, at every
 // position of texts full of long partial matches.
@@ -167,10 +182,10 @@ TEST(SkipChains, GiveUpOnlyWhereSlow) {
   }
 }
 
-// A single chain whose every alignment lands on the pattern's last byte and
-// fails at once, advancing one byte: its steps are short even though each
-// compares little, so it gives up within a few progress checks, not at the
-// end of the text. On ranges too short for the side-by-side blocks and for
+// A single chain whose every alignment lands on the pattern's last byte, on a
+// pair the pattern holds (LL), and fails one byte further, advancing one
+// byte: its steps are short even though each compares little, so it gives up
+// within a few progress checks, not at the end of the text. On ranges too short for the side-by-side blocks and for
 // patterns too long for them the single chain is all there is.
 TEST(SkipChains, ASingleChainOfOneByteStepsGivesUpEarly) {
   const struct {
@@ -178,9 +193,9 @@ TEST(SkipChains, ASingleChainOfOneByteStepsGivesUpEarly) {
     char fill;
     std::string (*pattern)(uint32_t m);
   } kCases[] = {
-      {4096, 'L', [](uint32_t m) { return std::string(m - 2, '\xFE') + "XL"; }},
-      {300, 'L', [](uint32_t m) { return std::string(m - 2, 'q') + "XL"; }},
-      {5000, 'L', [](uint32_t m) { return std::string(m - 2, '\xFE') + "XL"; }},
+      {4096, 'L', [](uint32_t m) { return std::string(m - 3, '\xFE') + "XLL"; }},
+      {300, 'L', [](uint32_t m) { return std::string(m - 3, 'q') + "XLL"; }},
+      {5000, 'L', [](uint32_t m) { return std::string(m - 3, '\xFE') + "XLL"; }},
   };
   for (const auto& c : kCases) {
     const std::string pattern = c.pattern(c.m);

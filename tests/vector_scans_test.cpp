@@ -490,7 +490,8 @@ TEST(PairLearning, DenseFalseStartsTakeTheWholePatternIntoTheRounds) {
 // two side by side): the rounds take the third in for the rest of the scan,
 // and every occurrence after that is still found where it is.
 TEST_P(VectorScanTest, ACommonPairTakesTheThirdIntoTheRounds) {
-  const std::string find(32, ' ');
+  // 31 bytes: from 32 on, a byte search of so few values takes the chains.
+  const std::string find(31, ' ');
   std::mt19937 random(43);
   std::string body;
   while (body.size() < 100000) body += std::string(1 + random() % 8, 'w') + " ";

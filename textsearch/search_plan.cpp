@@ -21,15 +21,20 @@ namespace {
 constexpr uint32_t kShortPattern = 256;
 // But a pattern of more than kFewBytesPattern bytes with no more than
 // kFewBytes distinct values (a periodic one: "es ies i" repeated, 256 × n)
-// takes the chains too where its table skips far: it lacks the text's other
-// bytes, so the chains shift by nearly its length and leave most of the
-// text unread, while the filter reads every byte. Over the periodic needles
-// of 128 and 256 bytes the chains ran 1.9 to 3.4 times as fast, and the
-// needles cut at random, which hold more values, kept the filter (through
-// the chains they ran at a third to nine tenths of its speed). From 25 bytes
-// on, the periodic needles of 64 bytes gained 1.4 times, but a needle of 64
-// cut at random, with as few values, lost a quarter.
-constexpr uint32_t kFewBytesPattern = 64, kFewBytes = 16;
+// takes the skip table where it skips far, on one chain: the pattern lacks
+// most of the text's pairs of bytes, and over each the chain steps m - 1 on
+// a branch the processor predicts, while the filter reads every byte. Over
+// the periodic needles of 32 to 256 bytes (three runs beside the filter's
+// build), the worst against glibc's memmem of both corpora, over 16 MiB (in
+// cache) and over 64 MiB, went from 0.82 and 1.00 to 0.91 and 0.97 at 32
+// bytes, 0.64 and 0.82 to 1.00 and 1.04 at 64, 0.88 and 0.47 to 1.05 and
+// 0.88 at 128, 0.75 and 0.32 to 1.03 and 1.14 at 256; the eight chains that
+// took those of more than 64 bytes had run from memory at half the filter's
+// speed (each step waits on its loads). The needles cut at random hold 14
+// values or more from 32 bytes on and keep the filter, which runs them at 2
+// to 5 times memmem; through the one chain most of them ran at half to nine
+// tenths of its speed.
+constexpr uint32_t kFewBytesPattern = 31, kFewBytes = 8;
 
 // Ranges this short skip the plan's choices: choosing a rare pair reads the
 // whole pattern three times, which on a 64-byte Source cost more than the
@@ -374,15 +379,17 @@ void SetPairThird(RarePair& pair, const SearchPattern& p, uint32_t offset) {
   // the characters, so the chains' skips would buy it nothing; the filter
   // counts them in the same pass. A pattern up to kShortPattern runs faster
   // through the filter but for a periodic one (kFewBytes), and a range
-  // shorter than one chain's part would run a single chain, which is no
-  // faster than the filter.
+  // shorter than one chain's part keeps the filter: a single chain of the
+  // table's steps was no faster there.
   if (characters || rangeLength < skip_chains::PartLength(m)) return plan;
   if (m <= kShortPattern && (m <= kFewBytesPattern || DistinctBytes(pattern, m) > kFewBytes)) return plan;
   BuildExactSkipTable(plan.skipTable, pattern, m);
   // A table that skips little leaves the chains slower than the filter.
   if (!SkipTableSkipsFar(plan.skipTable, pattern, m)) return plan;
   plan.path = ScanPath::kSkipChains;
-  plan.chains = m <= skip_chains::kLongestPattern ? skip_chains::kChains : 1;
+  // A periodic pattern's one chain steps over the pairs it lacks and runs
+  // ahead of its loads; the eight chains' table steps wait on theirs.
+  plan.chains = m > kShortPattern && m <= skip_chains::kLongestPattern ? skip_chains::kChains : 1;
   return plan;
 }
 

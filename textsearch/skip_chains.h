@@ -62,9 +62,22 @@ inline bool MatchOrShift(const SkipTable& table, const uint8_t* text, const uint
   return false;
 }
 
+// From at, the last byte of an alignment whose last two bytes the pattern
+// lacks, steps of `step` (m - 1) to the next alignment whose last two bytes
+// it holds, or to one that ends at or past end. A loop of its own over
+// pointers, which stay in registers. (Four looks a round ran the periodic
+// needles of 256 bytes 1.1 to 1.6 times as fast over 64 MiB, but those of
+// 128, whose pairs stand in the text more often, up to 1.4 times as slow.)
+inline const uint8_t* SkipLackedPairs(const SkipTable& table, const uint8_t* at, const uint8_t* end, uint32_t step) {
+  do at += step;
+  while (at < end && !HoldsPair(table, at));
+  return at;
+}
+
 // One chain from q (the index under the pattern's last byte, at least m - 1)
-// to n: the start of the leftmost occurrence, n, or kGaveUp with *resume the
-// start of the alignment it stood at.
+// to n, stepping over pairs the pattern lacks before it reads the table: the
+// start of the leftmost occurrence, n, or kGaveUp with *resume the start of
+// the alignment it stood at.
 inline uint32_t ScanOneChain(const SkipTable& table, const uint8_t* text, const uint8_t* pattern, uint32_t n, uint32_t m,
                              uint32_t q, uint32_t* resume) {
   const int32_t* const skip = table.shift;
@@ -80,6 +93,16 @@ inline uint32_t ScanOneChain(const SkipTable& table, const uint8_t* text, const 
   bool slow = false;
   for (;;) {
     while (q < n && !slow) {
+      // No occurrence covers both bytes of a pair the pattern lacks, so the
+      // next alignment to try ends m - 1 further. That step is the same
+      // whatever the bytes read: a branch the processor predicts and runs
+      // ahead of, many loads in flight. A step by the table's entry waits
+      // for its two loads, which bounds a chain from memory (the eight
+      // chains' steps below are such).
+      if (m > 1 && !HoldsPair(table, text + q)) {
+        q = uint32_t(SkipLackedPairs(table, text + q, text + n, m - 1) - text);
+        continue;
+      }
       const int32_t shift = skip[text[q]];
       if (shift == 0) break;
       q += uint32_t(shift);

@@ -5,17 +5,29 @@
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
 
 // Shift per byte value. After a build from a pattern of m bytes each entry is
 // the distance from the byte's last occurrence to the pattern's end, or m; an
-// entry is 0 exactly for the pattern's last byte.
+// entry is 0 exactly for the pattern's last byte. pairs has a bit for each
+// two bytes b0 b1, set where they stand side by side in the pattern: bit
+// b0 | b1 << 8, the two bytes read as one little-endian word.
 struct SkipTable {
   int32_t shift[256];
+  uint32_t pairs[65536 / 32];
 };
+
+// Whether the two bytes at[-1], at[0] stand side by side in the pattern.
+inline bool HoldsPair(const SkipTable& table, const uint8_t* at) {
+  uint16_t word;
+  memcpy(&word, at - 1, 2);
+  const uint32_t pair = word;
+  return table.pairs[pair >> 5] >> (pair & 31) & 1;
+}
 
 void BuildExactSkipTable(SkipTable& table, const uint8_t* pattern, uint32_t m);
 
 // Whether the table just built from pattern[0, m) skips far: its mean shift
 // over text of the usual byte frequencies (byte_rank.h) reaches the length
-// at which the chains outrun the filter.
+// at which the chains outrun the filter, or 3/4 m for a shorter pattern.
 bool SkipTableSkipsFar(const SkipTable& table, const uint8_t* pattern, uint32_t m);
