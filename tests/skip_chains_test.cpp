@@ -21,7 +21,11 @@ const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8
 
 // The table the scans below read, as a plan holds one.
 SkipTable table;
-void Build(const std::string& pattern) { BuildExactSkipTable(table, Bytes(pattern), uint32_t(pattern.size())); }
+PatternPairs pairs;
+void Build(const std::string& pattern) {
+  BuildExactSkipTable(table, Bytes(pattern), uint32_t(pattern.size()));
+  BuildPatternPairs(pairs, Bytes(pattern), uint32_t(pattern.size()));
+}
 // The chains a plan runs for a pattern of m bytes.
 uint32_t ChainsFor(uint32_t m) { return m <= skip_chains::kLongestPattern ? kChains : 1; }
 
@@ -47,7 +51,7 @@ uint32_t ScanToTheEnd(const std::string& text, const std::string& pattern, uint3
   const uint32_t n = uint32_t(text.size()) - offset, m = uint32_t(pattern.size());
   Build(pattern);
   uint32_t resume = 0;
-  const uint32_t hit = ScanWithSkipTable(table, ChainsFor(m), t, p, n, m, &resume);
+  const uint32_t hit = ScanWithSkipTable(table, pairs, ChainsFor(m), t, p, n, m, &resume);
   if (gaveUp) *gaveUp = hit == kGaveUp;
   if (hit != kGaveUp) return hit;
   EXPECT_LE(resume, scan_model::Find(t, n, p, m));
@@ -203,7 +207,7 @@ TEST(SkipChains, ASingleChainOfOneByteStepsGivesUpEarly) {
     standin::GuardedString text(std::string(n, c.fill)), guardedPattern(pattern);
     Build(pattern);
     uint32_t resume = 0;
-    const uint32_t hit = skip_chains::ScanOneChain(table, text.content(), HostStringData(guardedPattern), n, c.m, c.m - 1,
+    const uint32_t hit = skip_chains::ScanOneChain(table, pairs, text.content(), HostStringData(guardedPattern), n, c.m, c.m - 1,
                                                    &resume);
     ASSERT_EQ(hit, kGaveUp) << "m " << c.m;
     EXPECT_LT(resume, 4 * skip_chains::kProgressSteps) << "m " << c.m;

@@ -283,15 +283,20 @@ SearchResult FindWithFilter(const SearchPlan& plan, const uint8_t* text, uint32_
 }
 
 // The chains over text[0, n), and where they give up the filter for a window.
-uint32_t FindWithChains(const SearchPlan& plan, const uint8_t* text, uint32_t n, SearchEvents* events) {
+// Out of line: the pattern's pairs take 8 KiB of its frame, which no other
+// path is to pay for.
+__attribute__((noinline)) uint32_t FindWithChains(const SearchPlan& plan, const uint8_t* text, uint32_t n,
+                                                  SearchEvents* events) {
   const uint32_t m = plan.pattern.m;
+  PatternPairs pairs;
+  BuildPatternPairs(pairs, plan.pattern.bytes, m);
   PairLearning learning;
   StartLearning(learning, plan.pair, plan.filter.wholeRounds != nullptr);
   uint32_t found = n;
   for (uint32_t from = 0; m <= n - from;) {
     uint32_t resume = 0;
     const uint32_t hit =
-        ScanWithSkipTable(plan.skipTable, plan.chains, text + from, plan.pattern.bytes, n - from, m, &resume);
+        ScanWithSkipTable(plan.skipTable, pairs, plan.chains, text + from, plan.pattern.bytes, n - from, m, &resume);
     if (hit != skip_chains::kGaveUp) {
       found = from + hit;
       break;

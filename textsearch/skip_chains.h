@@ -68,9 +68,9 @@ inline bool MatchOrShift(const SkipTable& table, const uint8_t* text, const uint
 // pointers, which stay in registers. (Four looks a round ran the periodic
 // needles of 256 bytes 1.1 to 1.6 times as fast over 64 MiB, but those of
 // 128, whose pairs stand in the text more often, up to 1.4 times as slow.)
-inline const uint8_t* SkipLackedPairs(const SkipTable& table, const uint8_t* at, const uint8_t* end, uint32_t step) {
+inline const uint8_t* SkipLackedPairs(const PatternPairs& pairs, const uint8_t* at, const uint8_t* end, uint32_t step) {
   do at += step;
-  while (at < end && !HoldsPair(table, at));
+  while (at < end && !HoldsPair(pairs, at));
   return at;
 }
 
@@ -78,8 +78,8 @@ inline const uint8_t* SkipLackedPairs(const SkipTable& table, const uint8_t* at,
 // to n, stepping over pairs the pattern lacks before it reads the table: the
 // start of the leftmost occurrence, n, or kGaveUp with *resume the start of
 // the alignment it stood at.
-inline uint32_t ScanOneChain(const SkipTable& table, const uint8_t* text, const uint8_t* pattern, uint32_t n, uint32_t m,
-                             uint32_t q, uint32_t* resume) {
+inline uint32_t ScanOneChain(const SkipTable& table, const PatternPairs& pairs, const uint8_t* text,
+                             const uint8_t* pattern, uint32_t n, uint32_t m, uint32_t q, uint32_t* resume) {
   const int32_t* const skip = table.shift;
   const uint32_t first = q;
   WorkBudget budget(m);
@@ -99,8 +99,8 @@ inline uint32_t ScanOneChain(const SkipTable& table, const uint8_t* text, const 
       // ahead of, many loads in flight. A step by the table's entry waits
       // for its two loads, which bounds a chain from memory (the eight
       // chains' steps below are such).
-      if (m > 1 && !HoldsPair(table, text + q)) {
-        q = uint32_t(SkipLackedPairs(table, text + q, text + n, m - 1) - text);
+      if (m > 1 && !HoldsPair(pairs, text + q)) {
+        q = uint32_t(SkipLackedPairs(pairs, text + q, text + n, m - 1) - text);
         continue;
       }
       const int32_t shift = skip[text[q]];
@@ -129,8 +129,8 @@ inline uint32_t ScanOneChain(const SkipTable& table, const uint8_t* text, const 
 // the block, kNone, or kGaveUp once the chains together have outrun the
 // budget for the bytes they have advanced, or their steps have been short.
 // The caller guarantees base + 8 * partLength + m - 1 ≤ n.
-inline uint32_t ScanBlock(const SkipTable& table, const uint8_t* text, const uint8_t* pattern, uint32_t base, uint32_t m,
-                          uint32_t partLength) {
+inline uint32_t ScanBlock(const SkipTable& table, const PatternPairs& pairs, const uint8_t* text, const uint8_t* pattern,
+                          uint32_t base, uint32_t m, uint32_t partLength) {
   const int32_t* const skip = table.shift;
   WorkBudget budget(m);
   // Checked against the bytes the chains have advanced only when passed, so
@@ -189,7 +189,7 @@ inline uint32_t ScanBlock(const SkipTable& table, const uint8_t* text, const uin
   for (uint32_t k = 0; k < foundChain; ++k) {
     const uint32_t stop = uint32_t(end[k] - text);
     uint32_t resume = 0;
-    const uint32_t hit = ScanOneChain(table, text, pattern, stop, m, uint32_t(at[k] - text), &resume);
+    const uint32_t hit = ScanOneChain(table, pairs, text, pattern, stop, m, uint32_t(at[k] - text), &resume);
     if (hit == kGaveUp) return kGaveUp;
     if (hit != stop) return hit;
   }
@@ -199,16 +199,17 @@ inline uint32_t ScanBlock(const SkipTable& table, const uint8_t* text, const uin
 }  // namespace skip_chains
 
 // The leftmost occurrence of pattern[0, m) in text[0, n), or n, by the skip
-// table built for it, on the plan's number of chains (kChains or 1); or
-// skip_chains::kGaveUp with *resume a start before which nothing occurs.
-inline uint32_t ScanWithSkipTable(const SkipTable& table, uint32_t chains, const uint8_t* text, const uint8_t* pattern,
-                                  uint32_t n, uint32_t m, uint32_t* resume) {
+// table and the pairs built for it, on the plan's number of chains (kChains
+// or 1); or skip_chains::kGaveUp with *resume a start before which nothing
+// occurs.
+inline uint32_t ScanWithSkipTable(const SkipTable& table, const PatternPairs& pairs, uint32_t chains, const uint8_t* text,
+                                  const uint8_t* pattern, uint32_t n, uint32_t m, uint32_t* resume) {
   using namespace skip_chains;
   uint32_t base = 0;
   if (chains == kChains) {
     const uint32_t partLength = PartLength(m), blockLength = kChains * partLength;
     for (; n - base >= blockLength + m - 1; base += blockLength) {
-      const uint32_t hit = ScanBlock(table, text, pattern, base, m, partLength);
+      const uint32_t hit = ScanBlock(table, pairs, text, pattern, base, m, partLength);
       if (hit == kGaveUp) {
         *resume = base;
         return kGaveUp;
@@ -217,7 +218,7 @@ inline uint32_t ScanWithSkipTable(const SkipTable& table, uint32_t chains, const
     }
   }
   // The rest, shorter than the eight chains' parts, on one.
-  const uint32_t hit = ScanOneChain(table, text + base, pattern, n - base, m, m - 1, resume);
+  const uint32_t hit = ScanOneChain(table, pairs, text + base, pattern, n - base, m, m - 1, resume);
   if (hit == kGaveUp) {
     *resume += base;
     return kGaveUp;

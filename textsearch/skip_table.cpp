@@ -26,10 +26,13 @@ constexpr uint32_t kShiftTheChainsWin = 32;
 void BuildExactSkipTable(SkipTable& table, const uint8_t* pattern, uint32_t m) {
   for (int32_t& entry : table.shift) entry = int32_t(m);
   for (uint32_t i = 0; i < m; ++i) table.shift[pattern[i]] = int32_t(m - 1 - i);
-  for (uint32_t& word : table.pairs) word = 0;
+}
+
+void BuildPatternPairs(PatternPairs& pairs, const uint8_t* pattern, uint32_t m) {
+  for (uint32_t& word : pairs.bits) word = 0;
   for (uint32_t i = 1; i < m; ++i) {
     const uint32_t pair = pattern[i - 1] | uint32_t(pattern[i]) << 8;
-    table.pairs[pair >> 5] |= 1u << (pair & 31);
+    pairs.bits[pair >> 5] |= 1u << (pair & 31);
   }
 }
 
