@@ -96,8 +96,8 @@ struct SearchPlan {
   FilterScans filter;
   HandOn handOn;
   // kSkipChains: how many chains run side by side (skip_chains.h), and the
-  // table, built for every long byte pattern over a long range to tell
-  // whether the chains win.
+  // table, built for each byte pattern over a long range that the chains may
+  // take (past 256 bytes, or periodic), to tell whether they win.
   uint32_t chains;
   SkipTable skipTable;
 };

@@ -1,8 +1,11 @@
-// The skip-table scan, for long patterns that skip far: Horspool's fast skip
-// over the plan's skip table, and at a text byte whose entry is 0 a backward compare
-// that shifts by the bad-character rule. On long ranges eight copies of the
-// one chain run side by side over consecutive parts, because a single chain
-// is bound by the latency of its load-load-add step, not by the work in it.
+// The skip-table scan, for long or periodic patterns that skip far:
+// Horspool's fast skip over the plan's skip table, a step of m - 1 over text
+// pairs the pattern lacks, and at a text byte whose entry is 0 a backward
+// compare that shifts by the bad-character rule. On long ranges a pattern of
+// 257 to 4096 bytes runs eight copies of the one chain side by side over
+// consecutive parts, because a single chain is bound by the latency of its
+// load-load-add step, not by the work in it; a periodic pattern of up to 256
+// bytes runs one, whose steps over lacked pairs do not wait on their loads.
 // Every result is the one the single chain gives over the whole range: the
 // leftmost occurrence.
 //
