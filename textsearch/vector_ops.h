@@ -77,7 +77,15 @@ using Bytes = __m128i;
 inline Bytes Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline Bytes LoadAligned(const uint8_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void StoreAligned(uint8_t* p, Bytes v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
-inline Bytes Splat(uint8_t b) { return _mm_set1_epi8(char(b)); }
+// A byte known only at run time is spread by a multiply in a general
+// register: the compiler's own spread of a byte it held on the stack read a
+// word where it had written a byte, and a read wider than the write waits for
+// the write to leave the store buffer (a sixth of a 64-byte Source's search).
+// A constant stays a constant vector.
+inline Bytes Splat(uint8_t b) {
+  if (__builtin_constant_p(b)) return _mm_set1_epi8(char(b));
+  return _mm_shuffle_epi32(_mm_cvtsi32_si128(int(b * 0x01010101u)), 0);
+}
 // Four words, the first in bytes 0-3: built in registers, where storing the
 // bytes one by one and reading them back as a vector would stall the read.
 inline Bytes FromWords(uint32_t w0, uint32_t w1, uint32_t w2, uint32_t w3) {
