@@ -579,10 +579,15 @@ void RegisterLoop(const Implementation& ours, uint32_t mib) {
       const uint32_t source = standin::Word(in->source->get()), find = standin::Word(in->find->get());
       // Past a whole match: its length in the positions the method counts.
       const int32_t step = int32_t(byCharacter ? bench::CountCharacters(in->needle(), in->m()) : in->m());
-      Measure(state, name, byCharacter ? matches.characters : matches.bytes, in->n(), [=] {
+      // One argument list, its Start changed call by call: a list built for
+      // each call is a heap allocation, which under Wine takes the heap's lock
+      // and cost each call more than the DLL's search.
+      std::vector<uint32_t> arguments{1, source, find};
+      Measure(state, name, byCharacter ? matches.characters : matches.bytes, in->n(), [=, &arguments] {
         int32_t count = 0;
-        for (int32_t p = int32_t(standin::CallMethod(*search, {1, source, find})); p > 0;
-             p = int32_t(standin::CallMethod(*search, {uint32_t(p + step), source, find})))
+        arguments[0] = 1;
+        for (int32_t p = int32_t(standin::CallMethod(*search, arguments)); p > 0;
+             arguments[0] = uint32_t(p + step), p = int32_t(standin::CallMethod(*search, arguments)))
           ++count;
         return count;
       });
