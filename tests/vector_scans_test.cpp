@@ -55,14 +55,15 @@ uint32_t ByteSearch(const standin::GuardedString& text, uint32_t offset, const s
 }
 
 TEST_P(VectorScanTest, FindByteAtEveryLengthAlignmentAndPosition) {
+  static const uint8_t kY = 'y';
   for (uint32_t n = 0; n <= 200; ++n) {
     for (uint32_t offset = 0; offset < 32; offset += n > 100 ? 7 : 1) {
       standin::GuardedString text(std::string(offset + n, 'x'));
       uint8_t* t = text.content() + offset;
-      ASSERT_EQ(scans().findByte(t, n, 'y'), n) << "n " << n << " offset " << offset;
+      ASSERT_EQ(scans().findByte(t, n, &kY), n) << "n " << n << " offset " << offset;
       for (uint32_t at = 0; at < n; ++at) {
         t[at] = 'y';
-        ASSERT_EQ(scans().findByte(t, n, 'y'), at) << "n " << n << " offset " << offset;
+        ASSERT_EQ(scans().findByte(t, n, &kY), at) << "n " << n << " offset " << offset;
         t[at] = 'x';
       }
     }

@@ -416,7 +416,7 @@ namespace {
   const SearchPattern& p = plan.pattern;
   // Tested one by one, most common first: a table of jumps cost a one-byte
   // search of a 64-byte Source a tenth.
-  if (plan.path == ScanPath::kOneByte) return {plan.scans->findByte(text, n, p.bytes[0]), 0};
+  if (plan.path == ScanPath::kOneByte) return {plan.scans->findByte(text, n, p.bytes), 0};
   // A start of a pattern of 16 bytes or more is tested on its head first:
   // the rest of the compare is a call, which a false start of a 64-byte
   // Source paid for a tenth of its search.

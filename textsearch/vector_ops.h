@@ -21,6 +21,7 @@ struct Sse2Ops {
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))};
   }
   static Block Splat(uint8_t b) { return {_mm_set1_epi8(char(b)), _mm_set1_epi8(char(b))}; }
+  static Block SplatFrom(const uint8_t* b) { return Splat(*b); }
   static Block Or(Block a, Block b) { return {_mm_or_si128(a.low, b.low), _mm_or_si128(a.high, b.high)}; }
   static Block And(Block a, Block b) { return {_mm_and_si128(a.low, b.low), _mm_and_si128(a.high, b.high)}; }
   // b and not a.
@@ -54,6 +55,10 @@ struct Avx2Ops {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   }
   TEXTSEARCH_AVX2 static Block Splat(uint8_t b) { return _mm256_set1_epi8(char(b)); }
+  // The byte read by the broadcast itself.
+  TEXTSEARCH_AVX2 static Block SplatFrom(const uint8_t* b) {
+    return _mm256_broadcastb_epi8(_mm_cvtsi32_si128(*b));
+  }
   TEXTSEARCH_AVX2 static Block Or(Block a, Block b) { return _mm256_or_si256(a, b); }
   TEXTSEARCH_AVX2 static Block And(Block a, Block b) { return _mm256_and_si256(a, b); }
   TEXTSEARCH_AVX2 static Block AndNot(Block a, Block b) { return _mm256_andnot_si256(a, b); }

@@ -29,8 +29,8 @@ enum class ScanStop {
 };
 
 struct VectorScans {
-  // Index of the first byte b in text[0, n), or n.
-  uint32_t (*findByte)(const uint8_t* text, uint32_t n, uint8_t b);
+  // Index of the first byte *b in text[0, n), or n.
+  uint32_t (*findByte)(const uint8_t* text, uint32_t n, const uint8_t* b);
   // The filter over whole blocks of 32 starts from state.at: every start of
   // a byte search, the starts on character boundaries of a character search
   // (its own bodies for a one-byte pattern, and exact or case-blind).
