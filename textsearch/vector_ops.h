@@ -55,7 +55,10 @@ struct Avx2Ops {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
   }
   TEXTSEARCH_AVX2 static Block Splat(uint8_t b) { return _mm256_set1_epi8(char(b)); }
-  // The byte read by the broadcast itself.
+  // The byte at b, read straight into a vector register: under the scans'
+  // tuning (textsearch/CMakeLists.txt) a byte handed over in a general
+  // register goes through the stack, which cost a one-byte search of a
+  // 64-byte Source a tenth.
   TEXTSEARCH_AVX2 static Block SplatFrom(const uint8_t* b) {
     return _mm256_broadcastb_epi8(_mm_cvtsi32_si128(*b));
   }

@@ -29,7 +29,8 @@ enum class ScanStop {
 };
 
 struct VectorScans {
-  // Index of the first byte *b in text[0, n), or n.
+  // Index of the first byte *b in text[0, n), or n. The byte is passed by
+  // its address, for V::SplatFrom.
   uint32_t (*findByte)(const uint8_t* text, uint32_t n, const uint8_t* b);
   // The filter over whole blocks of 32 starts from state.at: every start of
   // a byte search, the starts on character boundaries of a character search
