@@ -306,6 +306,9 @@ std::vector<RuleCase> RuleCases() {
        &SearchEvents::wholeIntoRounds},
       {"the same, 16 bytes", false, SearchMode::kExact, "searched through",
        NearCopies("searched through", 1000000) + "searched through", &SearchEvents::wholeIntoRounds},
+      {"a case-blind pair and third of three letters take the body of one case bit", true, SearchMode::kFolded,
+       "distribu", Repeated("the brown fox jumps over the lazy dog. ", 1000000) + "distribu",
+       &SearchEvents::oneCaseBitScans},
       {"no rule fires in text the pair is rare in", false, SearchMode::kExact, "tic ",
        Repeated("the brown fox jumps over the lazy dog. ", 1000000) + "tic ", nullptr},
   };
@@ -331,6 +334,28 @@ TEST_P(PlanChoiceTest, EachRuleOfAScanFiresOnTheTextMadeForIt) {
     EXPECT_EQ(plan.pair.second, planned.second) << c.what;  // the plan is only read
     EXPECT_EQ(plan.pair.third, planned.third) << c.what;
   }
+}
+
+// A case-blind scan of three letters (the pair of "zqx\n" and its third x)
+// leaves the body of one case bit when the vote moves the third to the line
+// end, which that body would compare with the letters' bit and never find.
+// The match lies at many points after the move, before the rounds take the
+// third in and the scan starts again.
+TEST_P(PlanChoiceTest, AThirdOfTheOtherCaseBitLeavesTheBodyOfOne) {
+  const std::string find = "zqx\n", unit = "zqxa" + std::string(100, 'w') + "zqxb" + std::string(100, 'w');
+  uint32_t afterTheMove = 0;
+  for (size_t size = 4096; size < 65536; size += 256) {
+    std::string text = Repeated(unit, size);
+    const uint32_t at = uint32_t(text.size());
+    text += find + Repeated(unit, 20000);
+    standin::GuardedString guarded(text);
+    const uint32_t n = uint32_t(text.size());
+    const SearchPlan plan = Plan(true, SearchMode::kFolded, Bytes(find), 4, nullptr, nullptr, n);
+    SearchEvents events{};
+    EXPECT_EQ(Search(plan, guarded.content(), n, &events).at, at) << "match at " << at;
+    afterTheMove += events.oneCaseBitScans > 0 && events.thirdMoves > 0;
+  }
+  EXPECT_GT(afterTheMove, 0u);
 }
 
 // The rounds that compare the whole pattern find a match themselves, well

@@ -47,6 +47,7 @@ struct SearchEvents {
   uint32_t wholeIntoRounds;  // the rounds began to compare the whole pattern
   uint32_t handOns;          // the filter gave up to Two-Way for a window
   uint32_t chainsGaveUp;     // the skip chains gave up to the filter for a window
+  uint32_t oneCaseBitScans;  // case-blind scans whose three bytes had one case bit
 };
 
 struct PairLearning {

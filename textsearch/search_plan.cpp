@@ -264,7 +264,7 @@ bool FindFiltered(const SearchPlan& plan, PairLearning& learning, const uint8_t*
       case ScanStop::kEnd:
         return FindInRest(plan, learning.pair, text, n, state);
       case ScanStop::kRoundsChanged:
-        break;  // on, with the rounds that compare more
+        break;  // on, with the rounds that compare more, or the body for the third
       case ScanStop::kGaveUp:
         ++learning.events.handOns;
         if (plan.handOn(plan, text, n, state)) return true;

@@ -25,7 +25,9 @@ enum class ScanStop {
   kEnd,     // no match before state.at; fewer than a block's starts remain
   kGaveUp,  // the work budget ran out; no match before state.at
   kRoundsChanged,  // no match before state.at, a block start; the rounds are
-                   // to compare more from now on (pair_learning.h)
+                   // to compare more from now on (pair_learning.h), or a
+                   // case-blind scan's third changed its case bit
+                   // (ScanBlocks)
 };
 
 struct VectorScans {
