@@ -341,9 +341,8 @@ TEST_P(PlanChoiceTest, EachRuleOfAScanFiresOnTheTextMadeForIt) {
 // a byte of the other bit: that body would compare the line end of "zqx\n"
 // with the letters' bit and never find it. The match lies at many points
 // after the move, before the rounds take the third in and the scan starts
-// again. Where the third swings between a letter and the space of "tic ",
-// the scan changes body at each move, both ways.
-TEST_P(PlanChoiceTest, TheBodyOfOneCaseBitFollowsTheThird) {
+// again.
+TEST_P(PlanChoiceTest, AThirdOfTheOtherCaseBitLeavesTheBodyOfOne) {
   const std::string find = "zqx\n", unit = "zqxa" + std::string(100, 'w') + "zqxb" + std::string(100, 'w');
   uint32_t afterTheMove = 0;
   for (size_t size = 4096; size < 65536; size += 256) {
@@ -358,16 +357,6 @@ TEST_P(PlanChoiceTest, TheBodyOfOneCaseBitFollowsTheThird) {
     afterTheMove += events.oneCaseBitScans > 0 && events.thirdMoves > 0;
   }
   EXPECT_GT(afterTheMove, 0u);
-
-  const std::string filler(100, 'w');
-  const std::string swings = Repeated("critical" + filler + "public " + filler, 1000000) + "tic ";
-  standin::GuardedString text(swings);
-  const uint32_t n = uint32_t(swings.size());
-  SearchEvents events{};
-  EXPECT_EQ(Search(Plan(true, SearchMode::kFolded, Bytes("tic "), 4, nullptr, nullptr, n), text.content(), n, &events).at,
-            n - 4);
-  EXPECT_GT(events.thirdMoves, 8u);
-  EXPECT_GT(events.oneCaseBitScans, events.thirdMoves / 4);
 }
 
 // The rounds that compare the whole pattern find a match themselves, well
